@@ -1,0 +1,9 @@
+// Message boxes shown by the main thread; with no display the text goes to the report log.
+#pragma once
+#include "platform/win_types.h"
+
+// Shift-JIS text and caption; returns IDOK, IDCANCEL, IDYES or IDNO. With no display the
+// box is not shown and the first button's answer is returned.
+int PlatformMessageBox(const char* sjisText, const char* sjisCaption, UINT type);
+// The answer of the first button of a box of this type.
+int FirstButtonAnswer(UINT type);

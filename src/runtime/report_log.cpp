@@ -1,0 +1,254 @@
+#include "runtime/report_log.h"
+
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "app/app_globals.h"
+#include "platform/encoding.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/path_layer.h"
+
+namespace {
+
+constexpr size_t kLineBuffer = 1024;
+
+std::mutex g_logLock;  // one writer at a time, so concurrent lines never mix
+std::string g_reportPath;
+std::string g_tracePath;
+std::atomic<int> g_traceEnabled{0};
+bool g_traceStarted = false;
+std::atomic<FullScreenBoxFn> g_fullScreenBox{nullptr};
+
+std::string FormatLine(const char* format, va_list args) {
+  char buf[kLineBuffer];
+  std::vsnprintf(buf, sizeof buf, format, args);
+  return buf;
+}
+
+// Opens the existing file and appends; a deleted log stays deleted.
+int AppendTo(const std::string& path, const std::string& sjisText) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  if (path.empty()) return 0;
+  FILE* f = OpenFile(path, "rb+");
+  if (!f) return 0;
+  std::fseek(f, 0, SEEK_END);
+  std::string utf8 = Cp932ToUtf8(sjisText);
+  std::fwrite(utf8.data(), 1, utf8.size(), f);
+  std::fclose(f);
+  return 1;
+}
+
+void AppendTrace(const std::string& sjisText) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  if (g_tracePath.empty()) return;
+  FILE* f = OpenFile(g_tracePath, g_traceStarted ? "rb+" : "wb");
+  if (!f) return;
+  g_traceStarted = true;
+  std::fseek(f, 0, SEEK_END);
+  std::string utf8 = Cp932ToUtf8(sjisText) + "\n";
+  std::fwrite(utf8.data(), 1, utf8.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+int OpenReportLog(const char* path) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  FILE* f = OpenFile(path, "wb");
+  if (!f) return 0;
+  std::fclose(f);
+  g_reportPath = path;
+  return 1;
+}
+
+const std::string& ReportLogPath() { return g_reportPath; }
+
+int AppendReportRaw(const char* text) { return AppendTo(g_reportPath, text ? text : ""); }
+
+int WriteReport(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  // Report lines are not cut to the box buffer; they use the larger string buffer.
+  char buf[5120];
+  std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  return AppendTo(g_reportPath, std::string(buf) + "\n");
+}
+
+int WriteReportAndTrace(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = FormatLine(format, args);
+  va_end(args);
+  if (!AppendTo(g_reportPath, line + "\n")) return 0;
+  TraceLine(line.c_str());
+  return 1;
+}
+
+int ReportError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = FormatLine(format, args);
+  va_end(args);
+  if (!AppendTo(g_reportPath, line + "\n")) return 0;
+  TraceLine(line.c_str());
+  ShowErrorBox(line.c_str());
+  return 1;
+}
+
+void SetTraceLog(int enable, const char* path) {
+  std::lock_guard<std::mutex> lock(g_logLock);
+  g_tracePath = path ? path : "";
+  g_traceStarted = false;
+  g_traceEnabled.store(enable);
+}
+
+int TraceEnabled() { return g_traceEnabled.load(); }
+
+void TraceLine(const char* text) {
+  if (!g_traceEnabled.load()) return;
+  AppendTrace(text ? text : "");
+}
+
+void TraceText(const char* text) { TraceLine(text); }
+
+void TraceF(const char* format, ...) {
+  if (!g_traceEnabled.load()) return;
+  va_list args;
+  va_start(args, format);
+  std::string line = FormatLine(format, args);
+  va_end(args);
+  AppendTrace(line);
+}
+
+void TraceAndClose(HWND window, const char* format, ...) {
+  if (g_traceEnabled.load()) {
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatLine(format, args);
+    va_end(args);
+    AppendTrace(line);
+  }
+  PostMessage(window, WM_CLOSE, 0, 0);
+}
+
+void SetFullScreenMessageBox(FullScreenBoxFn fn) { g_fullScreenBox.store(fn); }
+
+int ShowMessageBox(const char* text, const char* caption, UINT type) {
+  if (FullScreenBoxFn fn = g_fullScreenBox.load()) return fn(text, caption, type);
+  return PlatformMessageBox(text, caption, type);
+}
+
+int ShowErrorBox(const char* text) { return ShowMessageBox(text, "エラー", MB_OK); }
+
+int ShowErrorBoxF(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = FormatLine(format, args);
+  va_end(args);
+  return ShowErrorBox(line.c_str());
+}
+
+int ShowDebugErrorBoxF(const char* format, ...) {
+  if (!g_traceEnabled.load()) return 0;
+  va_list args;
+  va_start(args, format);
+  std::string line = FormatLine(format, args);
+  va_end(args);
+  return ShowErrorBox(line.c_str());
+}
+
+void ReportOutOfMemory() {
+  ShowErrorBox("メモリが不足しています！");
+  PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+}
+
+// --- system report -------------------------------------------------------------
+
+namespace {
+
+std::string ProcField(const char* file, const char* key) {
+  std::ifstream in(file);
+  std::string line;
+  size_t klen = std::strlen(key);
+  while (std::getline(in, line)) {
+    if (line.compare(0, klen, key) != 0) continue;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = line.substr(0, colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    if (name != key) continue;
+    std::string v = line.substr(colon + 1);
+    size_t b = v.find_first_not_of(" \t");
+    return b == std::string::npos ? std::string() : v.substr(b);
+  }
+  return {};
+}
+
+double MeminfoMB(const char* key) {
+  std::string v = ProcField("/proc/meminfo", key);
+  return v.empty() ? 0.0 : std::strtod(v.c_str(), nullptr) / 1024.0;  // values are in kB
+}
+
+}  // namespace
+
+std::string GetOsName() {
+  struct utsname u;
+  if (::uname(&u) != 0) return " PID 0 Build 0";
+  // Kernel name and machine, release as the service text, then the version numbers.
+  int major = 0, minor = 0, build = 0;
+  std::sscanf(u.release, "%d.%d.%d", &major, &minor, &build);
+  char buf[kLineBuffer];
+  std::snprintf(buf, sizeof buf, "%s %s %s PID %d Build %d", u.sysname, u.machine, u.release, 2, build);
+  return buf;
+}
+
+bool IsOsVersionAtLeast(int major, int minor) {
+  // A current Linux desktop composites like the newest systems the program knows: count it as 6.1.
+  const int ownMajor = 6, ownMinor = 1;
+  return ownMajor > major || (ownMajor == major && ownMinor >= minor);
+}
+
+std::string GetCpuName() {
+  std::string vendor = ProcField("/proc/cpuinfo", "vendor_id");
+  std::string brand = ProcField("/proc/cpuinfo", "model name");
+  std::string mhz = ProcField("/proc/cpuinfo", "cpu MHz");
+  char buf[kLineBuffer];
+  std::snprintf(buf, sizeof buf, "%s %s %d", vendor.c_str(), brand.c_str(),
+                mhz.empty() ? 0 : static_cast<int>(std::strtod(mhz.c_str(), nullptr)));
+  return buf;
+}
+
+void WriteSystemReport() {
+  char buf[kLineBuffer];
+  std::snprintf(buf, sizeof buf, "OS : %s\n", GetOsName().c_str());
+  AppendReportRaw(buf);
+  std::snprintf(buf, sizeof buf, "CPU : %s\n", GetCpuName().c_str());
+  AppendReportRaw(buf);
+  double memTotal = MeminfoMB("MemTotal"), memFree = MeminfoMB("MemAvailable");
+  double commit = MeminfoMB("CommitLimit"), committed = MeminfoMB("Committed_AS");
+  std::snprintf(buf, sizeof buf, "Mem Total : %.3fMB\n", memTotal);
+  AppendReportRaw(buf);
+  std::snprintf(buf, sizeof buf, "Mem Free : %3.fMB\n", memFree);
+  AppendReportRaw(buf);
+  std::snprintf(buf, sizeof buf, "Vir Total : %.3fMB\n", commit);
+  AppendReportRaw(buf);
+  std::snprintf(buf, sizeof buf, "Vir Free : %3.fMB\n", commit > committed ? commit - committed : 0.0);
+  AppendReportRaw(buf);
+  double diskFree = 0;
+  struct statvfs vfs;
+  if (::statvfs(".", &vfs) == 0) {
+    double bytes = static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
+    diskFree = bytes > 2147483647.0 ? 2147483647.0 : bytes;
+  }
+  std::snprintf(buf, sizeof buf, "HD Free : %3.fMB\n", diskFree / 1048576.0);
+  AppendReportRaw(buf);
+}
