@@ -69,16 +69,17 @@ bool PadStickDirection(const JoystickState& state, int code);
 constexpr std::int32_t kKeyboardSource = 8;
 
 struct KeyBinding {
-  std::int32_t source = kKeyboardSource;  // 8 keyboard, else a joystick number
+  std::int32_t source = 0;  // 8 keyboard, else a joystick number
   std::uint16_t code = 0;                 // virtual key, stick direction or button mask
   std::uint16_t unused = 0;
 };
 
-// "user_data\KeyConfig.dat": 108 raw bytes, read only.
+// "user_data\KeyConfig.dat": 108 raw bytes, read only. Built all zero, so a short file
+// leaves no stray values behind.
 struct KeyConfigData {
   KeyBinding bindings[12];  // left, right, up, down, buttons 1..8
-  std::int32_t bindingsInUse = 12;
-  std::int32_t joystickCount = 1;
+  std::int32_t bindingsInUse = 0;
+  std::int32_t joystickCount = 0;
   std::int32_t useConfiguration = 0;
 };
 extern KeyConfigData KeyConfig;
