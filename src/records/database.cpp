@@ -2,6 +2,7 @@
 
 #include "records/effect_templates.h"
 #include "records/project_paths.h"
+#include "records/tables/effect_tables.h"
 #include "runtime/report_log.h"
 
 ProjectDatabaseTables ProjectDatabase;
@@ -207,17 +208,16 @@ void EffectRecord::Save(RecordFile& file) {
 void CharaEffectRecord::Load(RecordFile& file) {
   DataRecord::Load(file);
   if (ReadVersion < 511) {
-    if (type == 4 || type == 5) params[4] = 2;  // wave roughness (dot)
-    if (type == 10) params[3] = 2;              // circle roughness (dot)
+    if (type == 4 || type == 5) params[4] = CharaEffectParams[type][4].defaultValue;  // wave roughness
+    if (type == 10) params[3] = CharaEffectParams[type][3].defaultValue;              // circle roughness
   }
 }
 
 void ScrEffectRecord::Load(RecordFile& file) {
   DataRecord::Load(file);
   if (ReadVersion < 511) {
-    if (type == 6) params[4] = 8;   // horizontal wave roughness (dot)
-    if (type == 7) params[4] = 10;  // vertical wave roughness (dot)
-    if (type == 10) params[3] = 8;  // circle roughness (dot)
+    if (type == 6 || type == 7) params[4] = ScrEffectParams[type][4].defaultValue;  // wave roughness
+    if (type == 10) params[3] = ScrEffectParams[type][3].defaultValue;              // circle roughness
   }
 }
 
