@@ -2,4 +2,4 @@
 // game picture and shows the cursor; 0 ends that state. Nothing changes in a window.
 #pragma once
 
-bool DDSetDialogMode(int on);
+int DDSetDialogMode(int on);

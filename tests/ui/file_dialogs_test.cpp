@@ -174,26 +174,29 @@ TEST_F(FileDialogTest, MultiSelectGivesFolderJoinedNames) {
   fs::path a = root / "data/stg4/first.stg4_693", b = root / "data/stg4/OLD.STG4_100";
   {
     ChooserScript script([](GtkFileChooser*) {}, {a.string()});
-    std::vector<std::string> names{"kept"};
+    std::list<std::string> names{"kept"};
     char buffer[MAX_PATH];
     EXPECT_EQ(OpenFileDialog(nullptr, buffer, MAX_PATH, "data\\stg4\\", "t", filter, nullptr, 1, &names), 1);
-    EXPECT_EQ(names, (std::vector<std::string>{"kept", ProgramForm(a)}));
+    EXPECT_EQ(names, (std::list<std::string>{"kept", ProgramForm(a)}));
   }
   {
     ChooserScript script([](GtkFileChooser*) {}, {a.string(), b.string()});
-    std::vector<std::string> names;
+    std::list<std::string> names{"kept"};  // entries already there stay as they are
     char buffer[MAX_PATH * 2];
     EXPECT_EQ(OpenFileDialog(nullptr, buffer, sizeof buffer, "data\\stg4\\", "t", filter, nullptr, 1, &names), 1);
-    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names.front(), "kept");
+    names.pop_front();
+    names.sort();
     std::string folder = ProgramForm(root / "data/stg4");
-    EXPECT_EQ(names, (std::vector<std::string>{folder + "\\OLD.STG4_100", folder + "\\first.stg4_693"}));
+    EXPECT_EQ(names, (std::list<std::string>{folder + "\\OLD.STG4_100", folder + "\\first.stg4_693"}));
   }
   {
     ChooserScript script([](GtkFileChooser*) {}, {});
-    std::vector<std::string> names{"kept"};
+    std::list<std::string> names{"kept"};
     char buffer[MAX_PATH];
     EXPECT_EQ(OpenFileDialog(nullptr, buffer, MAX_PATH, "data\\stg4\\", "t", filter, nullptr, 1, &names), 0);
-    EXPECT_EQ(names, std::vector<std::string>{"kept"});
+    EXPECT_EQ(names, std::list<std::string>{"kept"});
   }
 }
 
