@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gfx/dd_blit.h"
@@ -154,6 +155,8 @@ bool DDLoadBlendTable(BYTE* table, const char* fileName) {
   return true;
 }
 
+bool DDLoadBlendTable(const char* fileName) { return DDLoadBlendTable(BlendTable, fileName); }
+
 void BuildBlendTable(const PALETTEENTRY* palette, BYTE* table) {
   for (int high = 0; high < 256; ++high) {
     for (int low = 0; low < 256; ++low) {
@@ -175,6 +178,11 @@ void BuildBlendTable(const PALETTEENTRY* palette, BYTE* table) {
 }
 
 bool WriteBlendTable(const char* fileName, const BYTE* table) {
+  if (!fileName || !table) return false;
+  // The folders first, one level at a time ("bmp", then "bmp/hbt").
+  const std::string name = NormalizeSeparators(fileName);
+  for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+    if (slash > 0 && !DirectoryExists(name.substr(0, slash))) CreateDirectoryPath(name.substr(0, slash));
   return WriteFileAtomically(fileName, [table](FILE* f) {
     return std::fwrite(table, 1, kBlendTableSize, f) == static_cast<std::size_t>(kBlendTableSize);
   });
