@@ -63,6 +63,7 @@ bool SourceQuad(DDSURFACEDATA*& dst, DDSURFACEDATA*& src, int x, int y, int w, i
     if (sh < 0) sy += sh;
     return false;
   }
+  src = fx::SeparateQuadSource(dst, src, sx, sy, sw, sh);
   fx::BlitCorners(q, src, x, y, w, h, sx, sy, sw, sh);
   return true;
 }
@@ -285,15 +286,7 @@ int DDChangeColorEx(DDSURFACEDATA* dst, int, int, int, int, DDSURFACEDATA* src, 
   DDFollowAlias(src);
   DDRedirectBackBuffer(dst);
   DDRedirectBackBuffer(src);
-  if (src == dst) {
-    // A texture cannot be read while it is drawn into: tint from a copy.
-    fx::QuadCorner copy[4];
-    fx::BlitCorners(copy, src, 0, 0, src->nWidth, src->nHeight, 0, 0, src->nWidth, src->nHeight);
-    if (!fx::DrawEffectQuad(&WorkSD, src, copy, 0xFFFFFFFFu, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-                            D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE))
-      return 1;
-    src = &WorkSD;
-  }
+  src = fx::SeparateQuadSource(dst, src, 0, 0, dst->nWidth, dst->nHeight);
   fx::QuadCorner q[4];
   fx::BlitCorners(q, src, 0, 0, dst->nWidth, dst->nHeight, 0, 0, dst->nWidth, dst->nHeight);
   const std::uint32_t diffuse = (static_cast<std::uint32_t>(255 - (alpha & 0xFF)) << 24) |

@@ -145,6 +145,8 @@ class EffectLayer : public ::testing::TestWithParam<std::pair<bool, int>> {
     DDKeyPixel = lpDTCon ? 0 : bpp == 8 ? 0 : bpp == 16 ? 0xF81Fu : 0xFF00FFu;
     BasePalette[16] = PALETTEENTRY{0, 0, 0, 255};
     BasePalette[200] = lpDTCon || bpp != 16 ? PALETTEENTRY{255, 0, 0, 255} : PALETTEENTRY{31, 0, 0, 0};
+    BasePalette[201] = lpDTCon || bpp != 16 ? PALETTEENTRY{0, 255, 0, 255} : PALETTEENTRY{0, 63, 0, 0};
+    if (bpp == 8 && lpDDPalette) lpDDPalette->SetEntries(0, 256, BasePalette);  // what 8-bit pixels show
   }
   void TearDown() override { layer_.reset(); }
   bool Gl() const { return GetParam().first; }
@@ -163,12 +165,13 @@ TEST_P(EffectLayer, FrameWindowAndNumber) {
   DDSURFACEDATA digits;
   ASSERT_TRUE(DDCreateSurface(&digits, 100, 8, 0, 1, 0, 0, 0));
   for (int d = 0; d < 10; ++d) DDFillRect(&digits, d * 10, 0, 10, 8, static_cast<DWORD>(d == 3 ? 200 : 16));
-  DDFillRect(&BackBuffer, 0, 0, 640, 480, 200);
+  DDFillRect(&BackBuffer, 0, 0, 640, 480, 201);
   DDDrawNumber(&BackBuffer, 100, 100, 10, 8, &digits, 0, 0, 0, 30, 4, 0);  // "  30"
   const auto n = ReadRgb(&BackBuffer);
-  EXPECT_EQ(n[100 * 640 + 125], 0xFF0000u) << "blank field cells untouched";
-  EXPECT_EQ(n[100 * 640 + 125 - 5 + 10], 0xFF0000u) << "digit 3";
-  EXPECT_EQ(n[100 * 640 + 135], 0u) << "digit 0";
+  EXPECT_EQ(n[100 * 640 + 119], 0x00FF00u) << "blank field cells untouched";
+  EXPECT_EQ(n[100 * 640 + 120], 0xFF0000u) << "digit 3";
+  EXPECT_EQ(n[100 * 640 + 130], 0u) << "digit 0";
+  EXPECT_EQ(n[100 * 640 + 140], 0x00FF00u);
   DDReleaseSurface(&digits);
 }
 
