@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include "dialog_driver.h"
@@ -24,8 +25,7 @@ GtkFileChooser* OpenChooser() {
   return found;
 }
 
-// Drives the file chooser once it is up: check(chooser) then select the files (or cancel);
-// several files are selected as all files the filter shows.
+// Drives the file chooser once it is up: check(chooser) then select the files (or cancel).
 class ChooserScript {
  public:
   ChooserScript(std::function<void(GtkFileChooser*)> check, std::vector<std::string> select, bool save = false)
@@ -67,16 +67,23 @@ class ChooserScript {
       self->source_ = 0;
       return G_SOURCE_REMOVE;
     }
-    // Re-selecting every round until the listing has loaded and holds every file.
-    if (self->select_.size() > 1)
-      gtk_file_chooser_select_all(chooser);
-    else if (!self->selected_)
-      gtk_file_chooser_select_filename(chooser, self->select_[0].c_str());
-    self->selected_ = true;
+    // The listing loads in the background and may put its own cursor on a file: select
+    // again every round until the chooser holds exactly the files wanted.
     GSList* chosen = gtk_file_chooser_get_filenames(chooser);
-    guint n = g_slist_length(chosen);
+    std::vector<std::string> have;
+    for (GSList* f = chosen; f; f = f->next) have.emplace_back(static_cast<char*>(f->data));
     g_slist_free_full(chosen, g_free);
-    if (n != self->select_.size()) return G_SOURCE_CONTINUE;
+    std::vector<std::string> want = self->select_;
+    std::sort(have.begin(), have.end());
+    std::sort(want.begin(), want.end());
+    if (have != want) {
+      gtk_file_chooser_unselect_all(chooser);
+      if (want.size() > 1)
+        gtk_file_chooser_select_all(chooser);  // the test's folder shows just the wanted files
+      else
+        gtk_file_chooser_select_filename(chooser, want[0].c_str());
+      return G_SOURCE_CONTINUE;
+    }
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     self->source_ = 0;
     return G_SOURCE_REMOVE;
@@ -87,7 +94,6 @@ class ChooserScript {
   bool save_;
   guint source_ = 0;
   bool checked_ = false;
-  bool selected_ = false;
   int ticks_ = 0;
 };
 
