@@ -41,6 +41,8 @@ struct Font::Canvas {
 namespace {
 
 bool IsLead(BYTE b) { return platform::IsCp932LeadByte(b); }
+// Antialiased glyphs need the 8-bit alpha of 32-bit textures; 1-bit alpha keeps them solid.
+bool Antialiased() { return lpDTCon && ScreenBpp == 32; }
 bool IsTrail(BYTE b) { return platform::IsCp932TrailByte(b); }
 
 // Cuts a formatted text that was truncated so that no double-byte pair is split.
@@ -67,11 +69,23 @@ void FillTransparent(DDSURFACEDATA* sd, int x, int y, int w, int h) {
   else DDFillRectColor(sd, x, y, w, h, DDKeyPixel);
 }
 
+// The font colour as a software pixel: the index at 8 bits, the palette's own channel fields
+// at 16 bits (no round trip through 8 bits), the bytes at 32.
+DWORD SoftwarePixel(int bpp, int index) {
+  const PALETTEENTRY& e = BasePalette[std::clamp(index, 0, 255)];
+  if (bpp == 8) return static_cast<DWORD>(index);
+  if (bpp == 16)
+    return (static_cast<DWORD>(e.peRed & PixelInfo.nRedMax) << PixelInfo.nRedShift) |
+           (static_cast<DWORD>(e.peGreen & PixelInfo.nGreenMax) << PixelInfo.nGreenShift) |
+           (static_cast<DWORD>(e.peBlue & PixelInfo.nBlueMax) << PixelInfo.nBlueShift);
+  return DDPackPixel(PixelInfo, e.peRed, e.peGreen, e.peBlue);
+}
+
 void PlotGlyph(DTLockGuard& lock, const platform::GlyphImage& g, int px, int py, int r, int gr, int b, int index) {
   if (!lock.m_lpSD) return;
   const int w = lock.m_lpSD->nWidth, h = lock.m_lpSD->nHeight;
   const PixelFormat fmt = lock.m_format;
-  const DWORD solid = lpDTCon ? 0 : (lock.m_nBpp == 8 ? static_cast<DWORD>(index) : DDPackPixel(PixelInfo, r, gr, b));
+  const DWORD solid = lpDTCon ? 0 : SoftwarePixel(lock.m_nBpp, index);
   for (int j = 0; j < g.height; ++j) {
     const int y = py + g.top + j;
     if (y < 0 || y >= h) continue;
@@ -138,7 +152,7 @@ TextSize Font::MeasureGdi(const char* text) const {
 
 void Font::DrawChar(Canvas& canvas, int x, int y, BYTE lead, BYTE trail) {
   if (!m_lpFace) return;
-  const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, lpDTCon != nullptr);
+  const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, Antialiased());
   int px = x, py = y;
   if (m_bCentre) {
     px = x + m_nPitch / 2 - g.advance / 2;
@@ -175,7 +189,7 @@ void Font::DrawLines(Canvas& canvas, int cx, int cy, DDSURFACEDATA* atlasDst, in
       if (IsLead(t[i]) && IsTrail(t[i + 1])) trail = t[++i];
       const BYTE lead = trail ? t[i - 1] : t[i];
       if (m_lpFace) {
-        const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, lpDTCon != nullptr);
+        const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, Antialiased());
         if (DTLockGuard* lock = canvas.Get()) {
           int r = 0, gr = 0, b = 0;
           if (lpDTCon) r = (m_dwColor >> 16) & 255, gr = (m_dwColor >> 8) & 255, b = m_dwColor & 255;

@@ -28,8 +28,8 @@ int MaxChannelDiff(std::uint32_t a, std::uint32_t b) {
 void FillPattern(DDSURFACEDATA* sd, int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const DWORD rgb = (static_cast<DWORD>(x * 4 & 255) << 16) | (static_cast<DWORD>(y * 4 & 255) << 8) | 0x40;
-      WriteRaw(sd, x, y, lpDTCon ? 0xFF000000u | rgb : rgb);
+      const int r = x * 4 & 255, g = y * 12 & 255;
+      DDFillRectColor(sd, x, y, 1, 1, lpDTCon ? 0xFF000040u | (r << 16) | (g << 8) : DDPackPixel(PixelInfo, r, g, 0x40));
     }
 }
 
@@ -246,6 +246,7 @@ TEST_P(EffectLayer, FadesFinishOnTheEleventhCallAtNineDegrees) {
   DDFillRect(&BackBuffer, 0, 0, 640, 480, 200);
   EXPECT_FALSE(DDFadeIn(work, 0, 255, 0, 0, 0, 9, base, false));
   EXPECT_EQ(ReadRgb(&BackBuffer)[240 * 640 + 320], 0u) << "a fade-in starts black";
+  EXPECT_TRUE(DDFadeIn(work, 0, 255, 0, 0, 0, 9, base, true)) << "its angle kept for the next call, until finished";
 }
 
 TEST_P(EffectLayer, EffectsNeverReadOutsideTheirSource) {
@@ -266,7 +267,8 @@ TEST_P(EffectLayer, EffectsNeverReadOutsideTheirSource) {
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, EffectLayer,
                          ::testing::Values(std::make_pair(false, 8), std::make_pair(false, 16),
-                                           std::make_pair(false, 32), std::make_pair(true, 32)),
+                                           std::make_pair(false, 32), std::make_pair(true, 16),
+                                           std::make_pair(true, 32)),
                          [](const auto& info) {
                            return std::string(info.param.first ? "opengl" : "software") +
                                   std::to_string(info.param.second);
@@ -312,4 +314,48 @@ TEST(BlendTableFile, BuiltFromAPaletteAndWrittenWhole) {
   const std::string written = folder.ReadFile("bmp/hbt/hbt00.dat");
   ASSERT_EQ(written.size(), 65536u);
   EXPECT_EQ(static_cast<BYTE>(written[256]), 2);
+}
+
+TEST(HardwareQuads, RotationAndTintOnTheOpenGlBackEnd) {
+  LayerSession layer(true, 32);
+  ASSERT_TRUE(layer.Started());
+  DDSURFACEDATA src;
+  ASSERT_TRUE(DDCreateSurface(&src, 16, 16, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  FillPattern(&src, 16, 16);
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0xFF000000);
+  // Angle 0 through the quad is the plain copy, pivot at the image centre.
+  ASSERT_TRUE(DDRotateBlt(&BackBuffer, 108, 108, 16, 16, 8, 8, 0, &src, 0, 0, 1));
+  const auto turned0 = ReadRgb(&BackBuffer);
+  const auto picture = ReadRgb(&src);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_LE(MaxChannelDiff(turned0[(100 + y) * 640 + 100 + x], picture[y * 16 + x]), 1) << x << "," << y;
+  // A quarter turn clockwise: the top row runs down the right column.
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0xFF000000);
+  DDRotateBlt(&BackBuffer, 108, 108, 16, 16, 8, 8, 90, &src, 0, 0, 1);
+  const auto turned = ReadRgb(&BackBuffer);
+  for (int k = 1; k < 15; ++k) EXPECT_LE(MaxChannelDiff(turned[(100 + k) * 640 + 115], picture[k]), 1) << k;
+  // The tint: alpha 0 gives the full colour times the picture, 255 leaves it.
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0xFF8040C0);
+  DDChangeColor(&BackBuffer, 0, 0, 640, 480, 255, 0, 0, 0);
+  EXPECT_LE(MaxChannelDiff(ReadRgb(&BackBuffer)[5000], 0x8040C0), 1);
+  DDChangeColor(&BackBuffer, 0, 0, 640, 480, 0, 255, 255, 0);
+  EXPECT_LE(MaxChannelDiff(ReadRgb(&BackBuffer)[5000], 0x804000), 1) << "blue multiplied away";
+  DDReleaseSurface(&src);
+}
+
+TEST(HardwareQuads, EachBackEndRefusesWhatItLacks) {
+  {
+    LayerSession layer(false, 32);
+    ASSERT_TRUE(layer.Started());
+    DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0x123456);
+    EXPECT_EQ(DDChangeColor(&BackBuffer, 0, 0, 640, 480, 0, 255, 0, 0), 1);
+    EXPECT_EQ(RawPixel(&BackBuffer, 7, 7), 0x123456u) << "no tint in software";
+  }
+  LayerSession gl(true, 32);
+  ASSERT_TRUE(gl.Started());
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0xFF123456);
+  EXPECT_EQ(DDFade_UnPal(&BackBuffer, 0, 0, 0, 0, &BackBuffer), 1);
+  EXPECT_EQ(RawPixel(&BackBuffer, 7, 7) & 0xFFFFFF, 0x123456u) << "no pixel fade in hardware";
+  EXPECT_TRUE(DDLoadBlendTable("bmp\\hbt\\hbt99.dat")) << "and no blend table to read";
 }

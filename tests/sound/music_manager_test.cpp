@@ -51,6 +51,10 @@ TEST_F(MusicManagerTest, MissingModuleTurnsOggOffButMidiStillPlays) {
   EXPECT_EQ(PlayingKind(), MUSIC_PLAYING_NOTHING);
   EXPECT_EQ(MusicManager.currentSlot, -1);
   EXPECT_EQ(MusicManager.midiChannels.At(0)->State(), MIDI_STOPPED);
+  // Switching music off and on again (the options screen) does not repeat the line.
+  ShutdownMusicManager();
+  Init();
+  EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST_F(MusicManagerTest, SlotFileByExtension) {
@@ -162,6 +166,39 @@ TEST_F(MusicManagerTest, MidiNoteIsHeardAfterItsDeltaAndSilentAfterItsNoteOff) {
   EXPECT_GT(PeakOfMix(16000), 0.01f);     // 0.55 .. 0.9 s
   PeakOfMix(44100);                       // note off at 1.0 s, then the release
   EXPECT_LT(PeakOfMix(22050), 1e-3f);     // 2.0 .. 2.5 s
+}
+
+}  // namespace
+
+namespace {
+
+// The synthesiser is made once per run, so this runs in a fresh process of its own.
+TEST(MidiSynth, SoundFontFromTheEnvironmentAndAMissingOneIsReportedOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VELMAROTH_SOUNDFONT", "/nonexistent/none.sf2", 1);
+        ScopedGameFolder folder;
+        ReportLogCapture log;
+        SetAudioModuleDirectory(folder.Path());
+        AudioSetManualRendering(true);
+        folder.WriteFile("bgm/Title.mid", kShortSong);
+        bool ok = InitMusicManager(1, OggMusicFiles, MidiMusicFiles, 5) == 1;
+        ok = ok && !MidiSynthReady() && MidiSoundFontPath() == "/nonexistent/none.sf2";
+        ok = ok && MidiSynthError().find("/nonexistent/none.sf2") != std::string::npos;
+        // The song still runs (silently): the game goes on.
+        ok = ok && PlayMusicSlot(0, MUSIC_SLOT_TITLE, 1, 0, 1) == 1;
+        ok = ok && PeakOfMix(4096) < 1e-6f;
+        ShutdownMusicManager();
+        ok = ok && InitMusicManager(1, OggMusicFiles, MidiMusicFiles, 5) == 1;
+        ShutdownMusicManager();
+        int synthLines = 0;
+        for (const std::string& line : log.Lines())
+          if (line.find("/nonexistent/none.sf2") != std::string::npos) ++synthLines;
+        ok = ok && synthLines == 1;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
