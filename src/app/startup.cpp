@@ -1,0 +1,51 @@
+// The least start-up that lets the program run empty frames and stop: frame rate, the window
+// procedure, the graphics layer's stand-in and the shown window. Loading the project, the
+// settings, fonts, input and sound joins here as those pieces land.
+#include "app/startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_globals.h"
+#include "app/least_forms/graphics.h"
+#include "app/least_forms/sound.h"
+#include "app/main_window.h"
+#include "app/scene_manager.h"
+#include "app/system_ini.h"
+#include "platform/clock.h"
+#include "platform/sdl_window.h"
+#include "runtime/report_log.h"
+
+namespace {
+constexpr int kSystemSoundCount = 17;
+}
+
+bool InitGame(const char* commandLine, int) {
+  std::srand(timeGetTime());
+  SystemIni.WindowMode = 1;
+  if (commandLine && *commandLine) {
+    std::strncpy(SystemIni.FreeStage, commandLine, MAX_PATH - 1);
+    SystemIni.FreeStage[MAX_PATH - 1] = '\0';
+  }
+  SceneManager.FrameRate = 60;
+  SceneManager.FadeLength = 10;
+  Windowed = SystemIni.WindowMode != 0;
+  InstallWindowProc();
+  MainWindowHandle = MainWindow.m_hWnd;
+  // The system sound slots exist from start-up on, so a sound request always finds its slot.
+  SoundSlots.resize(kSystemSoundCount);
+  if (!DDInit(1, MainWindowHandle, 640, 480, 32, 0, Windowed, 1, 60, 0, nullptr, nullptr, 71)) {
+    TraceLine("DDInit失敗");
+    return false;
+  }
+  ShowSdlWindow(false);
+  TraceLine("DDInit成功");
+  return true;
+}
+
+void UnInitGame() {
+  ReleaseSoundEffects();
+  ShutdownMusicManager();
+  SceneManager.DestroyAllScenes();
+  DDUnInit();
+}
