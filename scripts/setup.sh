@@ -9,6 +9,7 @@ PACKAGES=(
   libvorbis-dev libfluidsynth-dev fluid-soundfont-gm
   libgtk-3-dev xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
+  midicsv
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

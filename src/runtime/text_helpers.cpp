@@ -1,5 +1,7 @@
 #include "runtime/text_helpers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +40,16 @@ size_t LastSeparator(const std::string& s) {
     if (IsSeparatorAt(s, i)) last = i;
   }
   return last;
+}
+
+// The dot that starts the extension: only in the last path component, so a dot in a
+// folder name ("game.v2\x", "..\x") is never taken for one.
+size_t ExtensionDot(const std::string& s) {
+  size_t dot = s.rfind('.');
+  if (dot == std::string::npos) return dot;
+  size_t sep = LastSeparator(s);
+  if (sep != std::string::npos && dot < sep) return std::string::npos;
+  return dot;
 }
 
 bool IsAbsolute(const std::string& p) {
@@ -171,7 +183,7 @@ void StripDirectory(char* path) {
 }
 
 int ReplaceExtensionString(std::string& dest, const std::string& path, const char* newExt) {
-  size_t dot = path.rfind('.');
+  size_t dot = ExtensionDot(path);
   if (dot == std::string::npos) return 0;
   dest = newExt ? path.substr(0, dot + 1) + newExt : path.substr(0, dot);
   return 1;
@@ -184,7 +196,7 @@ int ReplaceExtension(char* dest, const char* path, const char* newExt) {
 }
 
 int RemoveExtensionString(std::string& path) {
-  size_t dot = path.rfind('.');
+  size_t dot = ExtensionDot(path);
   if (dot == std::string::npos) return 0;
   path.resize(dot);
   return 1;
@@ -197,7 +209,7 @@ int RemoveExtension(char* path) {
 }
 
 int GetExtensionString(std::string& dest, const std::string& path) {
-  size_t dot = path.rfind('.');
+  size_t dot = ExtensionDot(path);
   if (dot == std::string::npos) return 0;
   dest = path.substr(dot + 1);
   return 1;
@@ -210,7 +222,7 @@ int GetExtension(char* dest, const char* path) {
 }
 
 int InsertNumberSuffixString(std::string& dest, const std::string& path, int a, int b) {
-  size_t dot = path.rfind('.');
+  size_t dot = ExtensionDot(path);
   if (dot == std::string::npos || path.size() - dot - 1 > 31) return 0;
   char digits[32];
   std::snprintf(digits, sizeof digits, "_%d%d", a, b);
@@ -227,15 +239,28 @@ int InsertNumberSuffix(char* dest, const char* path, int a, int b) {
 int FindNumberedFileString(std::string& dest, const std::string& path, const char* ext) {
   std::string base;
   if (!ReplaceExtensionString(base, path, ext)) base = path;
-  char name[kFormatBuffer];
-  for (int n = 999; n >= 0; --n) {
-    std::snprintf(name, sizeof name, "%s_%d%d%d", base.c_str(), n / 100, n / 10 % 10, n % 10);
-    if (FileExists(name)) {
-      dest = name;
-      return 1;
-    }
+  // One look at the folder instead of a thousand probes (each miss would scan it anyway).
+  size_t sep = LastSeparator(base);
+  std::string dir = sep == std::string::npos ? std::string(".") : base.substr(0, sep);
+  if (dir.empty()) dir = "/";
+  std::string name = sep == std::string::npos ? base : base.substr(sep + 1);
+  int best = -1;
+  for (const std::string& entry : ListDirectory(dir)) {
+    if (entry.size() != name.size() + 4 || entry[name.size()] != '_') continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(entry[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    const char* d = entry.c_str() + name.size() + 1;
+    if (!same || !std::isdigit(static_cast<unsigned char>(d[0])) || !std::isdigit(static_cast<unsigned char>(d[1])) ||
+        !std::isdigit(static_cast<unsigned char>(d[2])))
+      continue;
+    best = std::max(best, (d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0'));
   }
-  return 0;
+  if (best < 0) return 0;
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "_%d%d%d", best / 100, best / 10 % 10, best % 10);
+  dest = base + suffix;
+  return 1;
 }
 
 int FindNumberedFile(char* dest, const char* path, const char* ext) {

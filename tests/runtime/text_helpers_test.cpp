@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/messages.h"
+#include "platform/path_layer.h"
 #include "support/test_support.h"
 
 TEST(TextHelpers, FormatCutsAtTheWorkBuffer) {
@@ -78,6 +79,10 @@ TEST(TextHelpers, PathNames) {
   EXPECT_STREQ(buf, "stage_03.rpl4");
   EXPECT_EQ(GetExtension(buf, "x.stg4_012"), 1);
   EXPECT_STREQ(buf, "stg4_012");
+  // Only the last component has an extension.
+  EXPECT_EQ(ReplaceExtension(buf, "game.v2\\x", "stg4"), 0);
+  EXPECT_EQ(ReplaceExtension(buf, "..\\x.txt", "stg4"), 1);
+  EXPECT_STREQ(buf, "..\\x.stg4");
   std::string r = "a/b.c";
   EXPECT_EQ(RemoveExtensionString(r), 1);
   EXPECT_EQ(r, "a/b");
@@ -95,6 +100,12 @@ TEST(TextHelpers, FindNumberedFileTakesTheHighestNumber) {
   EXPECT_STREQ(out, "x.stg4_012");
   EXPECT_EQ(FindNumberedFile(out, "x.rpl4_693", "stg4"), 1);  // any extension names the stage
   EXPECT_STREQ(out, "x.stg4_012");
+  game.WriteFile("data/stg4/Field.stg4_003", "d");
+  game.WriteFile("data/stg4/Field.stg4_005", "e");
+  game.WriteFile("data/stg4/Field.stg4_05", "not a version");
+  EXPECT_EQ(FindNumberedFile(out, "data\\stg4\\field.txt", "stg4"), 1);
+  EXPECT_STREQ(out, "data\\stg4\\field.stg4_005");
+  EXPECT_TRUE(FileExists(out));
 }
 
 TEST(TextHelpers, FullAndRelativePaths) {

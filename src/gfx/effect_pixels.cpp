@@ -1,0 +1,473 @@
+#include "gfx/effect_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "runtime/report_log.h"
+
+namespace fx {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb Split(std::uint32_t p, const ChannelLayout& l) {
+  return {static_cast<int>((p >> l.redShift) & static_cast<std::uint32_t>(l.redMax)),
+          static_cast<int>((p >> l.greenShift) & static_cast<std::uint32_t>(l.greenMax)),
+          static_cast<int>((p >> l.blueShift) & static_cast<std::uint32_t>(l.blueMax))};
+}
+
+std::uint32_t Pack(int r, int g, int b, const ChannelLayout& l) {
+  return (static_cast<std::uint32_t>(r) << l.redShift) | (static_cast<std::uint32_t>(g) << l.greenShift) |
+         (static_cast<std::uint32_t>(b) << l.blueShift);
+}
+
+std::uint32_t AlphaBit(const ChannelLayout& l) { return static_cast<std::uint32_t>(l.alphaMax & 1) << l.alphaShift; }
+
+Rgb Widened(std::uint32_t p, const ChannelLayout& l) {
+  const Rgb c = Split(p, l);
+  return {Widen(c.r, l.redMax), Widen(c.g, l.greenMax), Widen(c.b, l.blueMax)};
+}
+
+std::uint32_t PackNarrowed(int r, int g, int b, const ChannelLayout& l) {
+  return Pack(Narrow(r, l.redMax), Narrow(g, l.greenMax), Narrow(b, l.blueMax), l);
+}
+
+Rgb Bytes(std::uint32_t p) { return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)}; }
+std::uint32_t FromBytes(int r, int g, int b, std::uint32_t top) {
+  return (top & 0xFF000000u) | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+}
+
+// A hardware 16-bit surface pixel for the full-screen back buffer: fields moved, green doubled.
+std::uint32_t ToBackBuffer(const PixelContext& ctx, std::uint32_t p) {
+  const Rgb c = Split(p, ctx.pixel);
+  return Pack(c.r, c.g * 2, c.b, ctx.backBuffer);
+}
+
+bool Hardware(const PixelContext& ctx) { return ctx.backEnd == BackEnd::Hardware; }
+
+}  // namespace
+
+std::uint32_t ReadPixel(const PixelView& v, int bpp, int x, int y) {
+  const std::size_t i = static_cast<std::size_t>(y) * v.pitch + x;
+  switch (bpp) {
+    case 8: return static_cast<const std::uint8_t*>(v.bits)[i];
+    case 16: return static_cast<const std::uint16_t*>(v.bits)[i];
+    default: return static_cast<const std::uint32_t*>(v.bits)[i];
+  }
+}
+
+void WritePixel(const PixelView& v, int bpp, int x, int y, std::uint32_t p) {
+  const std::size_t i = static_cast<std::size_t>(y) * v.pitch + x;
+  switch (bpp) {
+    case 8: static_cast<std::uint8_t*>(v.bits)[i] = static_cast<std::uint8_t>(p); break;
+    case 16: static_cast<std::uint16_t*>(v.bits)[i] = static_cast<std::uint16_t>(p); break;
+    default: static_cast<std::uint32_t*>(v.bits)[i] = p; break;
+  }
+}
+
+bool IsTransparent(const PixelContext& ctx, std::uint32_t p) {
+  if (!Hardware(ctx)) return p == ctx.keyPixel;
+  if (ctx.bpp == 16) return (p & 0xA000u) == 0;  // the layer's keyed test looks at bits 15 and 13
+  return (p >> 24) == 0;
+}
+
+bool BlurPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int radiusX,
+                int radiusY, const PixelView& src, int sx, int sy, int flags) {
+  if (radiusX == 0 || radiusY == 0) return true;
+  if (!Hardware(ctx) && ctx.bpp == 8) {
+    TraceF("8ビットぼかしは不可能！");
+    return true;
+  }
+  const bool keyed = flags == 1;
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      if (!dst.Inside(x + c, y + r) || !src.Inside(sx + c, sy + r)) continue;
+      if (keyed && IsTransparent(ctx, ReadPixel(src, ctx.bpp, sx + c, sy + r))) continue;
+      // Sums in 32 bits at every depth: big boxes must not wrap.
+      std::int64_t sr = 0, sg = 0, sb = 0, count = 0;
+      const int r0 = std::max({r - radiusY, 0, -sy}), r1 = std::min({r + radiusY, h, src.height - sy});
+      const int c0 = std::max({c - radiusX, 0, -sx}), c1 = std::min({c + radiusX, w, src.width - sx});
+      for (int yy = r0; yy < r1; ++yy) {
+        for (int xx = c0; xx < c1; ++xx) {
+          const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + xx, sy + yy);
+          if (keyed && IsTransparent(ctx, p)) continue;
+          const Rgb v = ctx.bpp == 16 ? Split(p, ctx.pixel) : Bytes(p);
+          sr += v.r;
+          sg += v.g;
+          sb += v.b;
+          ++count;
+        }
+      }
+      if (count == 0) continue;
+      const int ar = static_cast<int>(sr / count), ag = static_cast<int>(sg / count), ab = static_cast<int>(sb / count);
+      std::uint32_t out;
+      if (ctx.bpp == 16) {
+        if (Hardware(ctx) && ctx.destFullScreenBackBuffer) out = Pack(ar, ag * 2, ab, ctx.backBuffer);
+        else out = Pack(ar, ag, ab, ctx.pixel) | (Hardware(ctx) ? AlphaBit(ctx.pixel) : 0);
+      } else {
+        const std::uint32_t top = Hardware(ctx) ? 0xFF000000u : ReadPixel(dst, 32, x + c, y + r);
+        out = FromBytes(ar, ag, ab, top);
+      }
+      WritePixel(dst, ctx.bpp, x + c, y + r, out);
+    }
+  }
+  return true;
+}
+
+bool MosaicPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int block,
+                  const PixelView& src, int sx, int sy, int flags) {
+  if (block <= 0) return true;  // a negative size would never end
+  const bool keyed = flags == 1;
+  for (int by = 0; by < h; by += block) {
+    for (int bx = 0; bx < w; bx += block) {
+      const int bh = std::min(block, h - by), bw = std::min(block, w - bx);
+      std::uint32_t colour = 0;
+      bool write = false;
+      const bool cornerRule = (Hardware(ctx) && ctx.bpp == 16) || (!Hardware(ctx) && ctx.bpp == 8);
+      if (cornerRule) {
+        if (!src.Inside(sx + bx, sy + by)) continue;
+        colour = ReadPixel(src, ctx.bpp, sx + bx, sy + by);
+        if (keyed && IsTransparent(ctx, colour)) continue;
+        if (Hardware(ctx) && ctx.destFullScreenBackBuffer) colour = ToBackBuffer(ctx, colour);
+        write = true;
+      } else {
+        std::int64_t sr = 0, sg = 0, sb = 0, count = 0;
+        for (int i = 0; i < bh; ++i) {
+          for (int j = 0; j < bw; ++j) {
+            if (!src.Inside(sx + bx + j, sy + by + i)) continue;
+            const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + bx + j, sy + by + i);
+            if (keyed && IsTransparent(ctx, p)) continue;
+            const Rgb v = ctx.bpp == 16 ? Widened(p, ctx.pixel) : Bytes(p);
+            sr += v.r;
+            sg += v.g;
+            sb += v.b;
+            ++count;
+          }
+        }
+        if (count == 0) continue;
+        const int ar = static_cast<int>(sr / count), ag = static_cast<int>(sg / count), ab = static_cast<int>(sb / count);
+        if (ctx.bpp == 16) {
+          colour = PackNarrowed(ar, ag, ab, ctx.pixel);
+          if (keyed && colour == ctx.keyPixel) continue;
+        } else if (Hardware(ctx)) {
+          colour = FromBytes(ar, ag, ab, 0xFF000000u);
+        } else {
+          colour = FromBytes(ar, ag, ab, 0);
+          if (keyed && colour == ctx.keyPixel) continue;
+        }
+        write = true;
+      }
+      if (!write) continue;
+      for (int i = 0; i < bh; ++i) {
+        for (int j = 0; j < bw; ++j) {
+          const int dx = x + bx + j, dy = y + by + i;
+          if (!dst.Inside(dx, dy)) continue;
+          std::uint32_t out = colour;
+          if (!Hardware(ctx) && ctx.bpp == 32) out = (ReadPixel(dst, 32, dx, dy) & 0xFF000000u) | (colour & 0xFFFFFFu);
+          WritePixel(dst, ctx.bpp, dx, dy, out);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+void ColorChangePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h,
+                       const PixelView& src, int sx, int sy, int flags, const std::uint8_t colour[3],
+                       int colourNumber, int level, const std::uint8_t* blendTable) {
+  const bool keyed = flags == 1;
+  if (Hardware(ctx)) {
+    if (level <= 0) return;
+    const int weight = level == 1 ? 128 : level == 2 ? 64 : level == 3 ? 32 : level == 4 ? 16 : 0;
+    const float f = static_cast<float>(weight) * 0.003921569f;
+    Rgb c{colour[0], colour[1], colour[2]};
+    if (ctx.bpp == 16) c = {Narrow(c.r, ctx.pixel.redMax), Narrow(c.g, ctx.pixel.greenMax), Narrow(c.b, ctx.pixel.blueMax)};
+    auto mix = [&](int s, int k) { return level == 1 ? (s + k) >> 1 : static_cast<int>(static_cast<float>(s) * f + static_cast<float>(k) * (1.0f - f)); };
+    for (int r = 0; r < h; ++r) {
+      for (int col = 0; col < w; ++col) {
+        if (!dst.Inside(x + col, y + r) || !src.Inside(sx + col, sy + r)) continue;
+        const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + col, sy + r);
+        if (keyed && IsTransparent(ctx, p)) continue;
+        std::uint32_t out;
+        if (ctx.bpp == 16) {
+          const Rgb s = Split(p, ctx.pixel);
+          const int rr = mix(s.r, c.r), gg = mix(s.g, c.g), bb = mix(s.b, c.b);
+          if (ctx.destFullScreenBackBuffer) out = Pack(rr, level == 1 ? s.g + c.g : gg * 2, bb, ctx.backBuffer);
+          else out = Pack(rr, gg, bb, ctx.pixel) | AlphaBit(ctx.pixel);
+        } else {
+          const Rgb s = Bytes(p);
+          out = FromBytes(mix(s.r, c.r), mix(s.g, c.g), mix(s.b, c.b), 0xFF000000u);
+        }
+        WritePixel(dst, ctx.bpp, x + col, y + r, out);
+      }
+    }
+    return;
+  }
+  if (level == 0) return;
+  const int steps = level < 0 ? 0 : level;
+  const std::uint8_t colourIndex = static_cast<std::uint8_t>(colourNumber & 0xFF);
+  for (int r = 0; r < h; ++r) {
+    for (int col = 0; col < w; ++col) {
+      if (!dst.Inside(x + col, y + r) || !src.Inside(sx + col, sy + r)) continue;
+      const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + col, sy + r);
+      if (keyed && p == ctx.keyPixel) continue;
+      std::uint32_t out = p;
+      if (ctx.bpp == 8) {
+        std::uint32_t index = p & 0xFF;
+        if (blendTable)
+          for (int i = 0; i < steps; ++i) index = blendTable[colourIndex + index * 256];
+        out = index;
+      } else if (ctx.bpp == 16) {
+        Rgb v = Widened(p, ctx.pixel);
+        for (int i = 0; i < steps; ++i) v = {(v.r + colour[0]) >> 1, (v.g + colour[1]) >> 1, (v.b + colour[2]) >> 1};
+        out = PackNarrowed(v.r, v.g, v.b, ctx.pixel);
+      } else {
+        Rgb v = Bytes(p);
+        for (int i = 0; i < steps; ++i) v = {(v.r + colour[0]) >> 1, (v.g + colour[1]) >> 1, (v.b + colour[2]) >> 1};
+        out = FromBytes(v.r, v.g, v.b, ReadPixel(dst, 32, x + col, y + r));
+      }
+      WritePixel(dst, ctx.bpp, x + col, y + r, out);
+    }
+  }
+}
+
+void TranslucentPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h,
+                       const PixelView& src, int sx, int sy, int flags, const std::uint8_t* blendTable) {
+  const bool keyed = flags == 1;
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      if (!dst.Inside(x + c, y + r) || !src.Inside(sx + c, sy + r)) continue;
+      const std::uint32_t s = ReadPixel(src, ctx.bpp, sx + c, sy + r);
+      const std::uint32_t d = ReadPixel(dst, ctx.bpp, x + c, y + r);
+      std::uint32_t out;
+      if (Hardware(ctx)) {
+        if (keyed && IsTransparent(ctx, s)) continue;
+        if (ctx.bpp == 16) {
+          const Rgb a = Split(s, ctx.pixel);
+          if (ctx.destFullScreenBackBuffer) {
+            const Rgb b = Split(d, ctx.backBuffer);
+            out = Pack((a.r + b.r) >> 1, (2 * a.g + b.g) >> 1, (a.b + b.b) >> 1, ctx.backBuffer);
+          } else {
+            const Rgb b = Split(d, ctx.pixel);
+            out = Pack((a.r + b.r) >> 1, (a.g + b.g) >> 1, (a.b + b.b) >> 1, ctx.pixel) | AlphaBit(ctx.pixel);
+          }
+        } else {
+          const Rgb a = Bytes(s), b = Bytes(d);
+          out = FromBytes((a.r + b.r) >> 1, (a.g + b.g) >> 1, (a.b + b.b) >> 1, 0xFF000000u);
+        }
+      } else if (ctx.bpp == 8) {
+        if (keyed && s == 0) continue;
+        out = d == 0 || !blendTable ? s : blendTable[s + d * 256];
+      } else {
+        if (keyed && s == ctx.keyPixel) continue;
+        if (ctx.bpp == 16) {
+          if (d == ctx.keyPixel) {
+            out = s;
+          } else {
+            const Rgb a = Widened(s, ctx.pixel), b = Widened(d, ctx.pixel);
+            out = PackNarrowed((a.r + b.r) >> 1, (a.g + b.g) >> 1, (a.b + b.b) >> 1, ctx.pixel);
+          }
+        } else if (d == ctx.keyPixel) {
+          out = (d & 0xFF000000u) | (s & 0xFFFFFFu);
+        } else {
+          const Rgb a = Bytes(s), b = Bytes(d);
+          out = FromBytes((a.r + b.r) >> 1, (a.g + b.g) >> 1, (a.b + b.b) >> 1, d);
+        }
+      }
+      WritePixel(dst, ctx.bpp, x + c, y + r, out);
+    }
+  }
+}
+
+bool LensPixels(const PixelContext& ctx, const PixelView& dst, int cx, int cy, int radius, int depth,
+                const PixelView& src, int scx, int scy, int flags, bool clear) {
+  if (depth < 0 || radius < 0) return false;
+  const int g = static_cast<int>(std::floor(std::sqrt(static_cast<double>(radius) * radius + static_cast<double>(depth) * depth)));
+  if (g <= depth) return false;
+  const bool clearing = Hardware(ctx) && ctx.bpp == 32 && clear;
+  for (int j = -radius; j <= radius; ++j) {
+    for (int i = -radius; i <= radius; ++i) {
+      const int dx = cx + i, dy = cy + j;
+      if (!dst.Inside(dx, dy)) continue;
+      if (i * i + j * j > radius * radius) {
+        if (clearing) WritePixel(dst, 32, dx, dy, 0);
+        continue;
+      }
+      const double a = std::sqrt(static_cast<double>(g) * g - static_cast<double>(i) * i - static_cast<double>(j) * j);
+      int ox = i, oy = j;
+      if (a != 0) {
+        ox = static_cast<int>(i * depth / a + 0.5);
+        oy = static_cast<int>(j * depth / a + 0.5);
+      }
+      const int px = scx + ox, py = scy + oy;
+      if (!src.Inside(px, py)) {
+        if (clearing) WritePixel(dst, 32, dx, dy, 0);
+        continue;
+      }
+      const std::uint32_t p = ReadPixel(src, ctx.bpp, px, py);
+      if (Hardware(ctx)) {
+        if (ctx.bpp == 16) {
+          if (flags == 1 && (p & 0xA000u) == 0) continue;
+          WritePixel(dst, 16, dx, dy, ctx.destFullScreenBackBuffer ? ToBackBuffer(ctx, p) : p);
+        } else if ((p >> 24) != 0) {
+          WritePixel(dst, 32, dx, dy, p);
+        } else if (clearing) {
+          WritePixel(dst, 32, dx, dy, 0);
+        }
+      } else if (p != ctx.keyPixel) {
+        WritePixel(dst, ctx.bpp, dx, dy, p);
+      }
+    }
+  }
+  return true;
+}
+
+void RotatePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int pivotX,
+                  int pivotY, int angle, const PixelView& src, int sx, int sy, int flags) {
+  if (w <= 0 || h <= 0) return;
+  const double rad = angle * 3.14159265358979 / 180;
+  const int S = static_cast<int>(std::sin(rad) * 1024), C = static_cast<int>(std::cos(rad) * 1024);
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
+  const int corners[4][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
+  for (int k = 0; k < 4; ++k) {
+    const int dx = corners[k][0] - pivotX, dy = corners[k][1] - pivotY;
+    const int tx = pivotX + ((C * dx - S * dy) >> 10), ty = pivotY + ((S * dx + C * dy) >> 10);
+    if (k == 0 || tx < minX) minX = tx;
+    if (k == 0 || tx > maxX) maxX = tx;
+    if (k == 0 || ty < minY) minY = ty;
+    if (k == 0 || ty > maxY) maxY = ty;
+  }
+  const int S2 = static_cast<int>(std::sin(-rad) * 1024), C2 = static_cast<int>(std::cos(-rad) * 1024);
+  const bool keyed = flags == 1;
+  for (int Y = minY - 2; Y < maxY + 2; ++Y) {
+    const int dy = y - pivotY + Y;
+    if (dy < 0 || dy >= dst.height) continue;
+    const int oy = Y - pivotY;
+    int ox = minX - 2 - pivotX;
+    int sumX = C2 * ox - S2 * oy, sumY = S2 * ox + C2 * oy;
+    for (int X = minX - 2; X < maxX + 2; ++X, sumX += C2, sumY += S2) {
+      const int dx = x - pivotX + X;
+      if (dx < 0 || dx >= dst.width) continue;
+      const int ix = pivotX + (sumX >> 10), iy = pivotY + (sumY >> 10);
+      if (ix < 0 || iy < 0 || ix >= w || iy >= h || !src.Inside(sx + ix, sy + iy)) continue;
+      const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + ix, sy + iy);
+      if (keyed && p == ctx.keyPixel) continue;
+      WritePixel(dst, ctx.bpp, dx, dy, p);
+    }
+  }
+}
+
+void FadePixels(const PixelContext& ctx, const PixelView& dst, int level, int red, int green, int blue,
+                const PixelView& src) {
+  if (ctx.bpp != 16 && ctx.bpp != 32) return;
+  const int keep = 256 - level;
+  for (int r = 0; r < dst.height; ++r) {
+    for (int c = 0; c < dst.width; ++c) {
+      if (!src.Inside(c, r)) continue;
+      const std::uint32_t p = ReadPixel(src, ctx.bpp, c, r);
+      if (ctx.bpp == 16) {
+        const Rgb v = Widened(p, ctx.pixel);
+        WritePixel(dst, 16, c, r,
+                   PackNarrowed((red * keep + level * v.r) >> 8, (green * keep + level * v.g) >> 8,
+                                (blue * keep + level * v.b) >> 8, ctx.pixel));
+      } else {
+        const Rgb v = Bytes(p);
+        WritePixel(dst, 32, c, r,
+                   FromBytes((red * keep + level * v.r) >> 8, (green * keep + level * v.g) >> 8,
+                             (blue * keep + level * v.b) >> 8, ReadPixel(dst, 32, c, r)));
+      }
+    }
+  }
+}
+
+void ReadPaletteFromPixels(const PixelContext& ctx, PaletteQuad* palette, const PixelView& src) {
+  if (ctx.bpp != 16 && ctx.bpp != 32) return;
+  for (int row = 8; row < 24; ++row) {
+    for (int col = 0; col < 16; ++col) {
+      if (!src.Inside(col, row)) continue;
+      const std::uint32_t p = ReadPixel(src, ctx.bpp, col, row);
+      std::uint8_t* e = palette[16 * (row - 8) + col];
+      if (Hardware(ctx)) {
+        if (ctx.bpp == 16) {
+          if (((p >> ctx.pixel.alphaShift) & static_cast<std::uint32_t>(ctx.pixel.alphaMax)) == 0) continue;
+          const Rgb v = Widened(p, ctx.pixel);
+          e[0] = static_cast<std::uint8_t>(v.r);
+          e[1] = static_cast<std::uint8_t>(v.g);
+          e[2] = static_cast<std::uint8_t>(v.b);
+        } else {
+          if ((p >> 24) == 0) continue;
+          e[0] = static_cast<std::uint8_t>(p >> 16);
+          e[1] = static_cast<std::uint8_t>(p >> 8);
+          e[2] = static_cast<std::uint8_t>(p);
+          e[3] = static_cast<std::uint8_t>(p >> 24);
+        }
+      } else if (ctx.bpp == 16) {
+        // Plain surfaces have no alpha: every pixel is a colour, kept at its channel width.
+        const Rgb v = Split(p, ctx.pixel);
+        e[0] = static_cast<std::uint8_t>(v.r);
+        e[1] = static_cast<std::uint8_t>(v.g);
+        e[2] = static_cast<std::uint8_t>(v.b);
+      } else {
+        const Rgb v = Split(p, ctx.pixel);
+        e[0] = static_cast<std::uint8_t>(v.r);
+        e[1] = static_cast<std::uint8_t>(v.g);
+        e[2] = static_cast<std::uint8_t>(v.b);
+      }
+    }
+  }
+}
+
+void MixPalette(PaletteQuad* dst, int first, int last, int level, int red, int green, int blue,
+                const PaletteQuad* src) {
+  first = std::clamp(first, 0, 255);
+  last = std::clamp(last, 0, 255);
+  for (int i = first; i <= last; ++i) {
+    const std::uint8_t sr = src[i][0], sg = src[i][1], sb = src[i][2];
+    dst[i][0] = static_cast<std::uint8_t>((red * (256 - level) + sr * level) >> 8);
+    dst[i][1] = static_cast<std::uint8_t>((green * (256 - level) + sg * level) >> 8);
+    dst[i][2] = static_cast<std::uint8_t>((blue * (256 - level) + sb * level) >> 8);
+    dst[i][3] = 1;
+  }
+}
+
+void RotatePalette(int bpp, PaletteQuad* dst, int first, int last, int places, int direction,
+                   const PaletteQuad* src) {
+  if (bpp != 8 && bpp != 16 && bpp != 32) return;
+  PaletteQuad copy[256];
+  std::memcpy(copy, src, sizeof(copy));
+  if (dst != src) std::memcpy(dst, src, sizeof(copy));
+  // Out-of-range entries and places are brought into the range instead of running off it.
+  first = std::clamp(first, 0, 255);
+  last = std::clamp(last, 0, 255);
+  if (last < first || (direction != 0 && direction != 1)) return;
+  const int length = last - first + 1;
+  const int n = ((places % length) + length) % length;
+  for (int k = 0; k < length; ++k) {
+    const int to = direction == 0 ? first + (k + n) % length : first + k;
+    const int from = direction == 0 ? first + k : first + (k + n) % length;
+    std::memcpy(dst[to], copy[from], 4);
+  }
+}
+
+bool StepFadeOutAngle(double& angle, double step) {
+  if (angle > 0) {
+    angle = std::max(0.0, angle - step);
+    return false;
+  }
+  angle = 90;
+  return true;
+}
+
+bool StepFadeInAngle(double& angle, double step) {
+  if (angle < 90) {
+    angle = std::min(90.0, angle + step);
+    return false;
+  }
+  angle = 0;
+  return true;
+}
+
+}  // namespace fx

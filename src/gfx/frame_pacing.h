@@ -1,0 +1,6 @@
+// Frame pacing that presenting relies on: frame n of the current second is due at the
+// second's start + n * 1000 / rate ms.
+#pragma once
+#include "gfx/dd_types.h"
+
+bool IsFrameDueInSecond(int frameRate, int statistics, DDSURFACEDATA* statisticsSheet);

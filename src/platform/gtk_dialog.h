@@ -1,0 +1,142 @@
+// Modal dialogs built from dialog resources described in code, on GTK 3 (main thread only).
+// A dialog and each of its items get a window handle; the dialog procedure sees the
+// familiar messages (WM_INITDIALOG, WM_COMMAND with BN_CLICKED / EN_UPDATE / EN_KILLFOCUS,
+// WM_CLOSE, WM_DESTROY, posted WM_KEYDOWN), and items answer BM_ / EM_ / WM_SETTEXT messages.
+// Without a display no window is shown: the dialog is initialised on its item state alone,
+// logged, and its default push button is pressed (the dialog takes its default).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/win_types.h"
+
+using INT_PTR = std::intptr_t;
+using DLGPROC = WNDPROC;
+
+// Item styles of the resources.
+constexpr DWORD BS_PUSHBUTTON = 0x0;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_GROUPBOX = 0x7;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+constexpr DWORD BS_TYPEMASK = 0xF;
+constexpr DWORD SS_LEFT = 0x0;
+constexpr DWORD SS_BITMAP = 0xE;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD ES_AUTOHSCROLL = 0x80;
+constexpr DWORD DS_SETFONT = 0x40;
+constexpr DWORD DS_MODALFRAME = 0x80;
+
+// Notifications and item messages.
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD EN_KILLFOCUS = 0x200;
+constexpr WORD EN_UPDATE = 0x400;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+
+constexpr WPARAM MakeWParam(WORD low, WORD high) { return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16)); }
+constexpr WORD LowWord(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr WORD HighWord(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+
+enum class DialogItemClass { Button, Static, Edit };
+
+// One item: class, style, text (program text, CP932), place and size in dialog units.
+struct DialogItemTemplate {
+  WORD id = 0;
+  DialogItemClass itemClass = DialogItemClass::Static;
+  DWORD style = 0;
+  std::string text;
+  int x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct DialogTemplate {
+  WORD id = 0;
+  DWORD style = 0;
+  int cx = 0, cy = 0;  // dialog units
+  std::string fontFace;  // CP932
+  int pointSize = 9;
+  std::vector<DialogItemTemplate> items;
+};
+
+// gtk_init_check once, with GDK's back end matched to SDL's video driver. False when there
+// is no display; never aborts.
+bool GtkAvailable();
+
+// Runs the dialog modally; returns the value given to EndDialog, or -1 when it cannot be built.
+// While it runs, the calling thread's message queue keeps being served.
+INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& dialog, HWND parent,
+                               DLGPROC proc, LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND item);
+// Item text is the program's text (CP932) and is converted at this edge.
+UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int maxCount);
+BOOL SetDlgItemTextA(HWND dialog, int id, const char* text);
+BOOL SetWindowTextA(HWND window, const char* text);  // dialog caption or item text
+// Item messages (BM_GETCHECK, BM_SETCHECK, EM_GETSEL, EM_SETSEL, WM_SETTEXT, WM_SETREDRAW),
+// also reachable through SendMessage to the item's handle.
+LRESULT SendItemMessage(HWND item, UINT msg, WPARAM wParam, LPARAM lParam);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+// The innermost running dialog.
+HWND GetActiveWindow();
+// Whether a dialog is showing its window (false without a display).
+bool DialogShownOnScreen(HWND dialog);
+
+// Keyboard hook of the dialog windows: sees every key press and release that reaches a
+// dialog, before the focused item does; it can only add messages, the key goes on.
+using HHOOK = void*;
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
+constexpr int WH_KEYBOARD = 2;
+constexpr int HC_ACTION = 0;
+constexpr int HC_NOREMOVE = 3;
+HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+
+// Input-method composition of the focused edit item.
+using HIMC = void*;
+constexpr DWORD GCS_COMPSTR = 0x0008;
+HIMC ImmGetContext(HWND window);
+LONG ImmGetCompositionStringA(HIMC context, DWORD index, void* buffer, DWORD bufferLength);
+BOOL ImmReleaseContext(HWND window, HIMC context);
+
+// Held state of a key while a dialog has the keyboard (bit 15 set when down).
+short DialogKeyState(int virtualKey);
+
+// Keys that the dialogs and their hook deal with.
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_PRIOR = 0x21;
+constexpr int VK_NEXT = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_F1 = 0x70;
+constexpr int VK_F8 = 0x77;
+
+// Runs the toolkit and the thread's message queue until done is set (shared by the dialogs
+// and the file chooser).
+void RunModalLoop(const bool& done);
+// Called after every dialog and file chooser closes, so the game window can forget keys
+// that went down or up while the dialog had the keyboard.
+void SetAfterModalHook(void (*hook)());
+void NotifyModalEnded();

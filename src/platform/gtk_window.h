@@ -1,0 +1,93 @@
+// Window-handle services shared by the main window and the dialogs: style bits, window
+// properties, geometry, cursor, system metrics and the desktop work area.
+// A window that lives in another toolkit (the SDL main window) can register its own
+// geometry operations; a handle without them keeps its geometry in memory only.
+#pragma once
+#include <string>
+
+#include "platform/messages.h"
+#include "platform/win_types.h"
+
+constexpr int GWL_STYLE = -16;
+constexpr int GWLP_WNDPROC = -4;
+
+constexpr DWORD WS_POPUP = 0x80000000u;
+constexpr DWORD WS_VISIBLE = 0x10000000u;
+constexpr DWORD WS_DISABLED = 0x08000000u;
+constexpr DWORD WS_CAPTION = 0x00C00000u;
+constexpr DWORD WS_DLGFRAME = 0x00400000u;
+constexpr DWORD WS_VSCROLL = 0x00200000u;
+constexpr DWORD WS_HSCROLL = 0x00100000u;
+constexpr DWORD WS_SYSMENU = 0x00080000u;
+constexpr DWORD WS_THICKFRAME = 0x00040000u;
+constexpr DWORD WS_GROUP = 0x00020000u;
+constexpr DWORD WS_TABSTOP = 0x00010000u;
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+constexpr int SM_CYMENU = 15;
+constexpr int SM_CXFRAME = 32;
+constexpr int SM_CYFRAME = 33;
+
+// The window manager draws caption and frame outside the area we size, so the frame
+// metrics are 0 and a window's outer size is its client size.
+int GetSystemMetrics(int index);
+
+// Geometry hooks of a window owned by another toolkit. Rectangles are in screen pixels;
+// the frame rectangle is the whole window, the client origin its drawable area's corner.
+struct NativeWindowOps {
+  bool (*getFrame)(HWND hwnd, RECT* frame) = nullptr;
+  bool (*getClientSize)(HWND hwnd, int* width, int* height) = nullptr;
+  bool (*getClientOrigin)(HWND hwnd, POINT* origin) = nullptr;
+  bool (*setFrame)(HWND hwnd, int x, int y, int width, int height) = nullptr;
+  bool (*show)(HWND hwnd, bool visible) = nullptr;
+  bool (*enable)(HWND hwnd, bool enabled) = nullptr;
+};
+void SetNativeWindowOps(HWND hwnd, const NativeWindowOps* ops);
+// Drops everything kept for the handle (style, properties, geometry, hooks).
+void ForgetWindowState(HWND hwnd);
+
+LONG GetWindowLong(HWND hwnd, int index);
+LONG SetWindowLong(HWND hwnd, int index, LONG value);
+// GWLP_WNDPROC: the procedure the handle's messages go to.
+WNDPROC GetWindowProcedure(HWND hwnd);
+WNDPROC SetWindowProcedure(HWND hwnd, WNDPROC proc);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+BOOL SetProp(HWND hwnd, const char* name, void* data);
+void* GetProp(HWND hwnd, const char* name);
+void* RemoveProp(HWND hwnd, const char* name);
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates
+BOOL GetClientRect(HWND hwnd, RECT* rect);  // left and top 0
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+BOOL SetWindowPos(HWND hwnd, int x, int y, int width, int height);
+BOOL ShowWindow(HWND hwnd, int command);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
+// Held state of the left (false) or right (true) mouse button.
+bool MouseButtonHeld(bool right);
+
+// The primary display and the part of it not covered by panels.
+RECT GetDesktopRect();
+RECT GetWorkArea();
+
+// For the native toolkits of this layer: the geometry kept for a handle without hooks.
+void StoreWindowRect(HWND hwnd, const RECT& frame);
+
+// Answer to WM_GETMINMAXINFO.
+struct MINMAXINFO {
+  POINT reserved;
+  POINT maxSize;
+  POINT maxPosition;
+  POINT minTrackSize;
+  POINT maxTrackSize;
+};

@@ -1,0 +1,191 @@
+#include "platform/video_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/gl_device.h"
+#include "platform/sdl_context.h"
+
+namespace {
+
+struct VideoState {
+  SDL_Window* ownWindow = nullptr;  // hidden window made when the program has none (tests)
+  SDL_GLContext gl = nullptr;
+  SDL_Window* glWindow = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* streaming = nullptr;
+  SDL_Window* softWindow = nullptr;
+  int streamW = 0, streamH = 0;
+};
+VideoState v;
+
+SDL_Window* Window() {
+  if (g_SdlWindow) return g_SdlWindow;
+  if (!v.ownWindow) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    v.ownWindow = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  }
+  return v.ownWindow;
+}
+
+void DropOwnWindowIfUnused() {
+  if (v.ownWindow && !v.gl && !v.renderer) {
+    SDL_DestroyWindow(v.ownWindow);
+    v.ownWindow = nullptr;
+  }
+}
+
+}  // namespace
+
+PresentRect ComputePresentRect(int windowW, int windowH, int imageW, int imageH) {
+  PresentRect r;
+  if (windowW <= 0 || windowH <= 0 || imageW <= 0 || imageH <= 0) return r;
+  int k = std::min(windowW / imageW, windowH / imageH);
+  if (k >= 1) {
+    r.w = imageW * k;
+    r.h = imageH * k;
+  } else {
+    // Smaller than the picture: scale down keeping the aspect ratio.
+    if (static_cast<long long>(windowW) * imageH <= static_cast<long long>(windowH) * imageW) {
+      r.w = windowW;
+      r.h = static_cast<int>(static_cast<long long>(windowW) * imageH / imageW);
+    } else {
+      r.h = windowH;
+      r.w = static_cast<int>(static_cast<long long>(windowH) * imageW / imageH);
+    }
+  }
+  r.x = (windowW - r.w) / 2;
+  r.y = (windowH - r.h) / 2;
+  return r;
+}
+
+bool VideoOpenGl() {
+  if (v.gl) return true;
+  SDL_Window* w = Window();
+  if (!w) return false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  v.gl = SDL_GL_CreateContext(w);
+  if (!v.gl) {
+    DropOwnWindowIfUnused();
+    return false;
+  }
+  v.glWindow = w;
+  SDL_GL_MakeCurrent(w, v.gl);
+  SDL_GL_SetSwapInterval(0);  // frame pacing is the game's own; vsync would only cap the flips
+  if (!gldev::Start()) {
+    VideoCloseGl();
+    return false;
+  }
+  return true;
+}
+
+void VideoCloseGl() {
+  if (!v.gl) return;
+  SDL_GL_MakeCurrent(v.glWindow, v.gl);
+  gldev::Stop();
+  SDL_GL_MakeCurrent(v.glWindow, nullptr);
+  SDL_GL_DeleteContext(v.gl);
+  v.gl = nullptr;
+  v.glWindow = nullptr;
+  DropOwnWindowIfUnused();
+}
+
+bool VideoGlOpen() { return v.gl != nullptr; }
+
+void VideoMakeCurrent() {
+  if (v.gl) SDL_GL_MakeCurrent(v.glWindow, v.gl);
+}
+
+void VideoReleaseCurrent() {
+  if (v.gl) SDL_GL_MakeCurrent(v.glWindow, nullptr);
+}
+
+bool VideoOpenSoftware() {
+  if (v.renderer) return true;
+  SDL_Window* w = Window();
+  if (!w) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  v.renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  if (!v.renderer) {
+    DropOwnWindowIfUnused();
+    return false;
+  }
+  v.softWindow = w;
+  return true;
+}
+
+void VideoCloseSoftware() {
+  if (v.streaming) SDL_DestroyTexture(v.streaming);
+  if (v.renderer) SDL_DestroyRenderer(v.renderer);
+  v.streaming = nullptr;
+  v.renderer = nullptr;
+  v.softWindow = nullptr;
+  v.streamW = v.streamH = 0;
+  DropOwnWindowIfUnused();
+}
+
+void VideoPresent(const std::uint32_t* xrgb, int pitchPixels, unsigned glTexture, int imageW, int imageH) {
+  if (glTexture && v.gl) {
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(v.glWindow, &ww, &wh);
+    PresentRect r = ComputePresentRect(ww, wh, imageW, imageH);
+    gldev::DrawToWindow(glTexture, imageW, imageH, ww, wh, r.x, r.y, r.w, r.h);
+    SDL_GL_SwapWindow(v.glWindow);
+    return;
+  }
+  if (!xrgb || !v.renderer) return;
+  if (!v.streaming || v.streamW != imageW || v.streamH != imageH) {
+    if (v.streaming) SDL_DestroyTexture(v.streaming);
+    v.streaming = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, imageW, imageH);
+    v.streamW = imageW, v.streamH = imageH;
+    if (!v.streaming) return;
+  }
+  SDL_UpdateTexture(v.streaming, nullptr, xrgb, pitchPixels * 4);
+  int ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(v.renderer, &ww, &wh);
+  PresentRect r = ComputePresentRect(ww, wh, imageW, imageH);
+  SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(v.renderer);
+  SDL_RenderCopy(v.renderer, v.streaming, nullptr, &dst);
+  SDL_RenderPresent(v.renderer);
+}
+
+void VideoSetFullScreen(bool on) {
+  SDL_Window* w = Window();
+  if (w) SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void VideoClientRect(RECT& rect) {
+  rect = RECT{};
+  SDL_Window* w = Window();
+  if (!w) return;
+  int x = 0, y = 0, cw = 0, ch = 0;
+  SDL_GetWindowPosition(w, &x, &y);
+  SDL_GetWindowSize(w, &cw, &ch);
+  rect.left = x, rect.top = y, rect.right = x + cw, rect.bottom = y + ch;
+}
+
+void VideoShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void VideoMinimize() {
+  if (SDL_Window* w = Window()) SDL_MinimizeWindow(w);
+}
+
+void VideoRestoreWindow() {
+  if (SDL_Window* w = Window()) SDL_RestoreWindow(w);
+}
+
+int VideoRefreshRate() {
+  SDL_DisplayMode mode;
+  SDL_Window* w = Window();
+  int index = w ? SDL_GetWindowDisplayIndex(w) : 0;
+  if (index < 0 || SDL_GetDesktopDisplayMode(index, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}

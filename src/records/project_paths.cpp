@@ -1,0 +1,113 @@
+#include "records/project_paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/path_layer.h"
+#include "runtime/report_log.h"
+#include "runtime/text_helpers.h"
+
+const std::string PathTable[kPathTableSize] = {
+    "data\\",
+    "default\\",
+    "data\\stg4\\old_ver\\",
+    "data\\work\\",
+    "e_data\\EditConfig.dat",
+    "data\\PrjOption.dat",
+    "default\\PrjOption.dat",
+    "data\\CommonPalette.cplt4",
+    "default\\CommonPalette.cplt4",
+    "data\\GValInfo.dat",
+    "default\\GValInfo.dat",
+    "data\\stg4\\Default.stg4_***",
+    "default\\stg4\\Default.stg4_***",
+    "data\\WorldMap.dat",
+    "default\\WorldMap.dat",
+    "data\\database\\AnimeSet.dat",
+    "default\\database\\AnimeSet.dat",
+    "data\\database\\Anime.dat",
+    "default\\database\\Anime.dat",
+    "data\\database\\Bmp_CharaExc.dat",
+    "default\\database\\Bmp_CharaExc.dat",
+    "data\\database\\SwordType.dat",
+    "default\\database\\SwordType.dat",
+    "data\\database\\Effect.dat",
+    "default\\database\\Effect.dat",
+    "data\\database\\CharaEffect.dat",
+    "default\\database\\CharaEffect.dat",
+    "data\\database\\ScrEffect.dat",
+    "default\\database\\ScrEffect.dat",
+    "data\\database\\Picture.dat",
+    "default\\database\\Picture.dat",
+    "data\\database\\Sound.dat",
+    "default\\database\\Sound.dat",
+    "data\\database\\Bgm.dat",
+    "default\\database\\Bgm.dat",
+    "data\\System.dat",
+    "default\\System.dat",
+    "data\\stg4\\c",
+    "user_data\\story\\",
+    "user_data\\challenge\\",
+    "user_data\\free\\",
+    "user_data\\story\\Story",
+    "user_data\\challenge\\Challenge.dat",
+    "user_data\\Option.dat",
+    "user_data\\",
+    "user_data\\KeyConfig.dat",
+    "user_data\\Boot.dat",
+    "user_data\\Window.dat",
+};
+
+const std::string FileExtensions[kFileExtensionCount] = {"cplt4", "stg4", "plt4", "rkg"};
+
+const char* const StartupFolders[kStartupFolderCount + 1] = {
+    "user_data",     "user_data\\story", "user_data\\challenge", "user_data\\free",    "user_data\\rpl4",
+    "data",          "data\\database",   "data\\stg4",           "data\\stg4\\old_ver", "data\\work",
+    "data\\plt4",    "bmp",              "bmp\\back",            "bmp\\chara_sp",      "bmp\\effect",
+    "bmp\\picture",  "bmp\\sword",       "bmp\\convert",         "bmp\\plt",           "bmp\\hbt",
+    "wave",          "bgm",              nullptr,
+};
+
+const std::string ColourNames[kColourNameCount] = {"なし", "白", "黒", "赤", "緑", "青",
+                                                   "黄", "赤紫", "青紫", "4色", ""};
+
+// The folder name without its trailing backslash.
+static std::string FolderName(const std::string& path) {
+  std::string name = path;
+  if (!name.empty() && name.back() == '\\') name.pop_back();
+  return name;
+}
+
+int CreateDefaultData(HWND) {
+  const std::string data = FolderName(PathTable[kPathData]);
+  const std::string source = FolderName(PathTable[kPathDefault]);
+  if (DirectoryExists(data)) return 1;
+  if (!DirectoryExists(source)) return 0;
+  int answer = ShowMessageBox("データが存在しません！デフォルトデータを作成しますか？\n",
+                              "デフォルトデータ作成の確認", MB_YESNO);
+  if (answer == IDNO) return 0;
+
+  // Copy beside "data" under a name of its own, then rename in one step.
+  namespace fs = std::filesystem;
+  const fs::path from = HostPath(source);
+  const fs::path work = fs::path(HostPath(data)).concat(".copying");
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  ec.clear();
+  fs::copy(from, work, fs::copy_options::recursive, ec);
+  if (!ec && RenamePath(data + ".copying", data)) return 1;
+  WriteReport("%s を %s へコピーできませんでした", source.c_str(), data.c_str());
+  fs::remove_all(work, ec);
+  return 0;
+}
+
+void CreateStartupFolders() {
+  for (int i = 0; StartupFolders[i]; ++i) CreateDirectoryPath(StartupFolders[i]);
+}
+
+std::string ChallengeStageFileName(int stageNumber) {
+  std::string name;
+  FormatString(name, "%s%02d-1.%s", PathTable[kPathChallengeStagePrefix].c_str(), stageNumber,
+               FileExtensions[1].c_str());
+  return name;
+}

@@ -1,0 +1,304 @@
+// The versioned record encoding shared by every data file.
+//
+// A record class names, for a given data version, the members that go to the
+// file (RegisterFields); the base reads and writes exactly those. Files carry
+// the version that wrote them, and a record of an older file is read with the
+// member list of that version, upgrade steps filling in what it lacked.
+//
+// Damaged files: a reader never trusts a count or a length. A negative count,
+// one the rest of the file cannot hold, a short read or surplus members mark
+// the RecordFile as damaged; DataRecord::LoadFile then reports the file and
+// fails, and a class built on RecordOf<> keeps its previous content.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Data versions are compared unsigned everywhere (a stored -1 is "newest").
+using DataVersion = uint32_t;
+constexpr DataVersion kCurrentDataVersion = 693;
+
+// The version written into every file (0 until start-up sets it to 693).
+extern DataVersion WriteVersion;
+// The version of the file being read; set only by OpenRecordFileForRead.
+extern DataVersion ReadVersion;
+// Non-zero: strings loaded from record files lose every byte 13.
+extern int StripCR;
+
+// Smallest encoding of one record: the plain-member count and the string count.
+constexpr size_t kMinRecordBytes = 8;
+
+// An open record file. Reading works on the whole file loaded into memory, so
+// every count can be checked against what is left. Writing collects the bytes
+// and CloseRecordFile stores them through a temporary file renamed over the
+// target, so a failed save never destroys the previous file.
+class RecordFile {
+ public:
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  const std::string& Path() const { return path_; }
+  bool IsReading() const { return reading_; }
+
+  // --- reading ---
+  size_t Remaining() const { return buffer_.size() - position_; }
+  size_t Position() const { return position_; }
+  // Copies n bytes; at the end of the file only what remained is copied and
+  // the file is marked damaged.
+  bool ReadBytes(void* dest, size_t n);
+  bool ReadInt32(int32_t& value);
+  template <class T>
+  bool ReadValue(T& value) {
+    return ReadBytes(&value, sizeof value);
+  }
+  // Reads an element count; a negative one, or one whose elements (each at
+  // least minElementBytes) the rest of the file cannot hold, marks the file
+  // damaged and yields 0.
+  bool ReadCount(int32_t& count, size_t minElementBytes);
+  // int32 length plus 1, then that many bytes; the text ends at the first NUL
+  // among them. A length below 1 or beyond the file marks it damaged.
+  bool ReadString(std::string& text);
+
+  // --- writing ---
+  void WriteBytes(const void* data, size_t n);
+  void WriteInt32(int32_t value);
+  template <class T>
+  void WriteValue(const T& value) {
+    WriteBytes(&value, sizeof value);
+  }
+  // int32 length plus 1, then the text up to its first NUL and a NUL (no
+  // bytes for the empty string). The whole text is written, however long.
+  void WriteString(const std::string& text);
+
+  // --- state ---
+  // Reading: the file is damaged (or the read was cancelled).
+  bool Damaged() const { return damaged_; }
+  bool Ok() const { return !damaged_ && !writeFailed_; }
+  // Marks the file damaged; the first reason given is kept for the report.
+  void MarkDamaged(const char* reason);
+  const std::string& DamageReason() const { return damageReason_; }
+  // Writing: a write failed; CloseRecordFile then keeps the old file.
+  bool WriteFailed() const { return writeFailed_; }
+  // A reader that must be able to stop (the stage loader thread) sets a flag
+  // here; once it is raised every read fails and the file counts as cancelled.
+  void SetCancelFlag(const std::atomic<bool>* flag) { cancelFlag_ = flag; }
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  friend RecordFile* OpenRecordFileForRead(const char* path);
+  friend RecordFile* OpenRecordFileForWrite(const char* path);
+  friend int CloseRecordFile(RecordFile* file);
+  RecordFile() = default;
+  bool CheckCancel();
+
+  std::string path_;
+  bool reading_ = true;
+  std::vector<unsigned char> buffer_;  // the file read, or the bytes to write
+  size_t position_ = 0;
+  bool damaged_ = false;
+  bool cancelled_ = false;
+  std::string damageReason_;
+  const std::atomic<bool>* cancelFlag_ = nullptr;
+  bool writeFailed_ = false;
+};
+
+// Opens a record file and reads its version into ReadVersion. A null or empty
+// path opens "err". Returns null when the file cannot be opened (nothing is
+// reported); a file too short to hold a version opens damaged and leaves
+// ReadVersion as it was.
+RecordFile* OpenRecordFileForRead(const char* path);
+// Opens a record file for writing and writes WriteVersion. Returns null when
+// its folder does not exist.
+RecordFile* OpenRecordFileForWrite(const char* path);
+// Closes a file (null is fine). A written file replaces the target only when
+// every write succeeded; returns 1 then, 0 when the old file was kept. A read
+// file gives 1 unless it was damaged.
+int CloseRecordFile(RecordFile* file);
+
+// Closes the file at the end of a scope unless it was closed already.
+class ScopedRecordFile {
+ public:
+  explicit ScopedRecordFile(RecordFile* file) : file_(file) {}
+  ~ScopedRecordFile() { CloseRecordFile(file_); }
+  ScopedRecordFile(const ScopedRecordFile&) = delete;
+  ScopedRecordFile& operator=(const ScopedRecordFile&) = delete;
+  RecordFile* get() const { return file_; }
+  RecordFile* operator->() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+  // Closes now and returns CloseRecordFile's result.
+  int Close() {
+    RecordFile* f = file_;
+    file_ = nullptr;
+    return CloseRecordFile(f);
+  }
+
+ private:
+  RecordFile* file_;
+};
+
+// Writes "<path> is damaged" with the reason to the report log.
+void ReportDamagedFile(const std::string& path, const std::string& reason);
+
+class DataRecord;
+
+// One registered plain member.
+struct FieldDescriptor {
+  DataRecord* owner = nullptr;
+  void* data = nullptr;  // first element, inside owner
+  int32_t count = 0;     // number of elements
+  int8_t size = 0;       // bytes per element: 1, 2, 4 or 8
+
+  ptrdiff_t Position() const;
+  // Names the member at other's position inside this descriptor's owner.
+  void AssignRebased(const FieldDescriptor& other);
+};
+
+// One registered string member.
+struct StringDescriptor {
+  DataRecord* owner = nullptr;
+  std::string* string = nullptr;
+
+  ptrdiff_t Position() const;
+  void AssignRebased(const StringDescriptor& other);
+};
+
+class DataRecord {
+ public:
+  DataRecord() = default;
+  // Copies the descriptor lists unchanged: they still name the source's
+  // members until this record registers again, which every use does first.
+  DataRecord(const DataRecord& other) = default;
+  // Registers this record, then takes over the source's registration
+  // re-pointed into this record. Derived classes copy their members after it.
+  DataRecord& operator=(const DataRecord& other);
+  virtual ~DataRecord() = default;
+
+  // Called on the source of every assignment; no class gives it a meaning.
+  virtual void PrepareAsCopySource(DataVersion version);
+  // Registers the saved members in file order for the given version. The base
+  // registers nothing.
+  virtual void RegisterFields(DataVersion version);
+  // Base form: the registered plain members, then the registered strings.
+  virtual void Load(RecordFile& file);
+  virtual void Save(RecordFile& file);
+
+  // Zeroes every registered plain member and empties every registered string
+  // (registering at WriteVersion first).
+  void ClearFields();
+  // Copies the registered members of a record of the same class.
+  void CopyFieldsFrom(DataRecord& source);
+  // Removes every byte 13 from every registered string.
+  void StripCarriageReturns();
+
+  // Returns 1 when the file was read. 0 when it cannot be opened (the record
+  // and ReadVersion are unchanged, nothing is reported: the caller reports in
+  // its own words) or when it is damaged (reported with its name; a RecordOf<>
+  // class keeps its previous content).
+  int LoadFile(const char* path);
+  int LoadFile(const std::string& path) { return LoadFile(path.c_str()); }
+  // Returns 1 when the file was written and replaced the old one.
+  int SaveFile(const char* path);
+  int SaveFile(const std::string& path) { return SaveFile(path.c_str()); }
+
+  const std::vector<FieldDescriptor>& Fields() const { return fields_; }
+  const std::vector<StringDescriptor>& StringFields() const { return strings_; }
+
+ protected:
+  // --- registration (inside RegisterFields) ---
+  void ClearFieldTables();
+  void AddField8(void* member, int32_t count = 1) { AddRaw(member, count, 1); }
+  void AddField16(void* member, int32_t count = 1) { AddRaw(member, count, 2); }
+  void AddField32(void* member, int32_t count = 1) { AddRaw(member, count, 4); }
+  void AddField64(void* member, int32_t count = 1) { AddRaw(member, count, 8); }
+  // Picks the element size from the member's type.
+  template <class T>
+  void AddField(T* member, int32_t count = 1) {
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+    AddRaw(member, count, static_cast<int8_t>(sizeof(T)));
+  }
+  void AddStringField(std::string* member, int32_t repeat = 1);
+
+  // The two halves of the base Load and Save.
+  void LoadStrings(RecordFile& file);
+  void SaveStrings(RecordFile& file);
+
+  // Support for loading into a copy (see RecordOf<>).
+  virtual std::unique_ptr<DataRecord> CloneForLoad() const { return nullptr; }
+  virtual void TakeLoaded(DataRecord& /*loaded*/) {}
+
+ private:
+  void AddRaw(void* member, int32_t count, int8_t size);
+
+  std::vector<FieldDescriptor> fields_;
+  std::vector<StringDescriptor> strings_;
+};
+
+// Base for record classes: adds what LoadFile needs to read into a copy and
+// take it over only when the whole file was sound, so a damaged file leaves
+// the live record as it was. Derive as `class X : public RecordOf<X>` (or
+// RecordOf<X, Y> to sit below another record class Y).
+template <class Derived, class Base = DataRecord>
+class RecordOf : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  std::unique_ptr<DataRecord> CloneForLoad() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  void TakeLoaded(DataRecord& loaded) override {
+    static_cast<Derived&>(*this) = static_cast<Derived&>(loaded);
+  }
+};
+
+// --- counted lists ---
+
+// int32 count, then each element's Load. Every element starts as a copy of
+// the prototype (the list's default element). Returns false when the file is
+// damaged; the list may then be partly read.
+template <class T>
+bool LoadRecordList(RecordFile& file, std::vector<T>& list, const T& prototype) {
+  int32_t count = 0;
+  if (!file.ReadCount(count, kMinRecordBytes)) return false;
+  list.clear();
+  list.resize(static_cast<size_t>(count), prototype);
+  for (T& element : list) {
+    element.Load(file);
+    if (file.Damaged()) return false;
+  }
+  return true;
+}
+
+// int32 count, then each element's Save.
+template <class T>
+void SaveRecordList(RecordFile& file, std::vector<T>& list) {
+  file.WriteInt32(static_cast<int32_t>(list.size()));
+  for (T& element : list) element.Save(file);
+}
+
+// int32 count, then the raw images of plain values. The list is resized to the
+// count (new entries 0) and every entry read.
+template <class T>
+bool LoadValueList(RecordFile& file, std::vector<T>& list) {
+  int32_t count = 0;
+  if (!file.ReadCount(count, sizeof(T))) return false;
+  list.resize(static_cast<size_t>(count), T{});
+  if (count > 0 && !file.ReadBytes(list.data(), sizeof(T) * static_cast<size_t>(count))) return false;
+  return true;
+}
+
+template <class T>
+void SaveValueList(RecordFile& file, const std::vector<T>& list) {
+  file.WriteInt32(static_cast<int32_t>(list.size()));
+  if (!list.empty()) file.WriteBytes(list.data(), sizeof(T) * list.size());
+}
+
+// int32 count, then each string as RecordFile::ReadString reads it. Carriage
+// returns are kept.
+bool LoadStringList(RecordFile& file, std::vector<std::string>& list);
+void SaveStringList(RecordFile& file, const std::vector<std::string>& list);

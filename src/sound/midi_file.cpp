@@ -1,0 +1,224 @@
+#include "sound/midi_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/path_layer.h"
+#include "runtime/report_log.h"
+
+namespace {
+
+DWORD Be32(const BYTE* p) { return (static_cast<DWORD>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+WORD Be16(const BYTE* p) { return static_cast<WORD>((p[0] << 8) | p[1]); }
+
+constexpr DWORD kMaxTime = 0x0FFFFFFF;  // the largest delta a variable-length number holds
+
+struct TrackEvent {
+  DWORD time = 0;
+  BYTE status = 0;
+  BYTE metaType = 0;
+  std::vector<BYTE> data;  // channel data bytes, or the sysex / meta payload
+};
+
+// Data bytes after a channel status (and after the other system statuses, which a file
+// does not normally hold).
+int ChannelDataLength(BYTE status) { return (status >= 0xC0 && status <= 0xDF) ? 1 : 2; }
+
+// Reads the events of one track chunk [pos, end). False when the chunk is damaged.
+bool ReadTrack(const BYTE* bytes, std::size_t pos, std::size_t end, std::vector<TrackEvent>& events,
+               DWORD& lastTime) {
+  DWORD time = 0;
+  BYTE running = 0;
+  while (pos < end) {
+    DWORD delta = 0;
+    int n = ReadVarLen(bytes + pos, end - pos, delta);
+    if (n == 0) return false;
+    pos += static_cast<std::size_t>(n);
+    if (delta > kMaxTime - time) return false;
+    time += delta;
+    if (pos >= end) return false;  // a delta time with no event after it
+    TrackEvent e;
+    e.time = time;
+    if (bytes[pos] & 0x80) {
+      e.status = bytes[pos++];
+      // Meta and sysex events leave the channel running status as it was.
+      if (e.status < 0xF0) running = e.status;
+    } else {
+      if (running == 0) return false;
+      e.status = running;
+    }
+    if (e.status == 0xFF || e.status == 0xF0 || e.status == 0xF7) {
+      if (e.status == 0xFF) {
+        if (pos >= end) return false;
+        e.metaType = bytes[pos++];
+      }
+      DWORD length = 0;
+      n = ReadVarLen(bytes + pos, end - pos, length);
+      if (n == 0) return false;
+      pos += static_cast<std::size_t>(n);
+      if (length > end - pos) return false;
+      if (e.status == 0xFF && e.metaType == 0x2F) {
+        lastTime = time;  // end of track: not stored; what follows in the chunk is ignored
+        return true;
+      }
+      e.data.assign(bytes + pos, bytes + pos + length);
+      pos += length;
+    } else {
+      std::size_t length = static_cast<std::size_t>(ChannelDataLength(e.status));
+      if (length > end - pos) return false;
+      e.data.assign(bytes + pos, bytes + pos + length);
+      pos += length;
+    }
+    events.push_back(std::move(e));
+  }
+  // A track without an end-of-track event ends with its chunk.
+  lastTime = time;
+  return true;
+}
+
+void AppendVarLen(std::vector<BYTE>& out, DWORD value) {
+  BYTE buf[4];
+  int n = WriteVarLen(buf, value);
+  out.insert(out.end(), buf, buf + n);
+}
+
+void Refuse(const char* what, const std::string& fileName) {
+  WriteReportAndTrace("Midi %s Init %s", fileName.c_str(), what);
+}
+
+}  // namespace
+
+int ReadVarLen(const BYTE* bytes, std::size_t available, DWORD& value) {
+  value = 0;
+  for (int i = 0; i < 4 && static_cast<std::size_t>(i) < available; ++i) {
+    value += bytes[i] & 0x7F;
+    if (!(bytes[i] & 0x80)) return i + 1;
+    value <<= 7;
+  }
+  value = 0;
+  return 0;
+}
+
+int WriteVarLen(BYTE* out, DWORD value) {
+  if (value > kMaxTime) return 0;
+  int n = 1;
+  if (value >= 0x80) n = 2;
+  if (value >= 0x4000) n = 3;
+  if (value >= 0x200000) n = 4;
+  for (int i = 0; i < n; ++i) {
+    int shift = 7 * (n - 1 - i);
+    BYTE b = static_cast<BYTE>((value >> shift) & 0x7F);
+    if (i < n - 1) b |= 0x80;
+    out[i] = b;
+  }
+  return n;
+}
+
+std::vector<BYTE> ParseSmfHeader(const std::vector<BYTE>& bytes, const std::string& fileName) {
+  const std::size_t size = bytes.size();
+  const BYTE* p = bytes.data();
+  if (size < 4 || std::memcmp(p, "MThd", 4) != 0) {
+    Refuse("標準MIDIでない(4)", fileName);
+    return {};
+  }
+  if (size < 14 || Be32(p + 4) != 6) {
+    Refuse("標準MIDIでない(6)", fileName);
+    return {};
+  }
+  WORD format = Be16(p + 8);
+  if (format == 2) {
+    Refuse("対応フォーマットが2でない", fileName);
+    return {};
+  }
+  if (format > 2) {
+    Refuse("対応フォーマットが0または1でない", fileName);
+    return {};
+  }
+  if (size < 22 || std::memcmp(p + 14, "MTrk", 4) != 0) {
+    Refuse("標準MIDIでない(4)", fileName);
+    return {};
+  }
+
+  // Each track is read inside its own chunk length; chunks of other kinds between tracks
+  // are skipped. A chunk that claims more bytes than the file holds, or fewer track chunks
+  // than the header counts, marks the file as damaged.
+  const WORD trackCount = Be16(p + 10);
+  std::vector<TrackEvent> events;
+  DWORD latest = 0;
+  std::size_t pos = 14;
+  for (WORD track = 0; track < trackCount;) {
+    if (size - pos < 8) {
+      Refuse("標準MIDIでない(4)", fileName);
+      return {};
+    }
+    DWORD length = Be32(p + pos + 4);
+    std::size_t body = pos + 8;
+    if (length > size - body) {
+      Refuse("標準MIDIでない", fileName);
+      return {};
+    }
+    if (std::memcmp(p + pos, "MTrk", 4) == 0) {
+      DWORD last = 0;
+      if (!ReadTrack(p, body, body + length, events, last)) {
+        Refuse("標準MIDIでない", fileName);
+        return {};
+      }
+      latest = std::max(latest, last);
+      ++track;
+    }
+    pos = body + length;
+  }
+
+  // Merge by time; at equal times the earlier track, and within a track the file order.
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TrackEvent& a, const TrackEvent& b) { return a.time < b.time; });
+  if (!events.empty()) latest = std::max(latest, events.back().time);
+
+  std::vector<BYTE> image = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, p[12], p[13],
+                             'M', 'T', 'r', 'k', 0, 0, 0, 0};
+  DWORD previous = 0;
+  for (const TrackEvent& e : events) {
+    AppendVarLen(image, e.time - previous);
+    image.push_back(e.status);
+    if (e.status == 0xFF) image.push_back(e.metaType);
+    if (e.status == 0xFF || e.status == 0xF0 || e.status == 0xF7) {
+      AppendVarLen(image, static_cast<DWORD>(e.data.size()));
+    }
+    image.insert(image.end(), e.data.begin(), e.data.end());
+    previous = e.time;
+  }
+  AppendVarLen(image, latest - previous);
+  image.insert(image.end(), {0xFF, 0x2F, 0x00});
+  DWORD trackLength = static_cast<DWORD>(image.size() - MIDI_IMAGE_EVENTS);
+  for (int i = 0; i < 4; ++i) image[MIDI_IMAGE_TRACK_LENGTH + i] = static_cast<BYTE>(trackLength >> (24 - 8 * i));
+  return image;
+}
+
+MidiFile::MidiFile(const std::string& fileName) { LoadMidiFile(fileName); }
+
+MidiFile::~MidiFile() = default;
+
+void MidiFile::LoadMidiFile(const std::string& fileName) {
+  m_Image.clear();
+  m_FileName = fileName;
+  FILE* f = IsConfinedDataName(fileName) ? OpenFile(fileName, "rb") : nullptr;
+  if (!f) {
+    WriteReportAndTrace("Midi %s Create ファイルが開けません", fileName.c_str());
+    return;
+  }
+  std::vector<BYTE> bytes;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(size));
+    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  }
+  std::fclose(f);
+  if (!ok) {
+    WriteReportAndTrace("Midi %s Create ファイルが開けません", fileName.c_str());
+    return;
+  }
+  m_Image = ParseSmfHeader(bytes, fileName);
+}

@@ -1,0 +1,125 @@
+#include "records/project_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/record_bytes.h"
+#include "runtime/report_log.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for the message box: records the question and gives an answer.
+struct BoxProbe {
+  static inline int answer = IDYES;
+  static inline int calls = 0;
+  static inline std::string text, caption;
+  static inline UINT type = 0;
+  static int Box(const char* t, const char* c, UINT ty) {
+    ++calls;
+    text = t;
+    caption = c;
+    type = ty;
+    return answer;
+  }
+};
+
+class ProjectPathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BoxProbe::answer = IDYES;
+    BoxProbe::calls = 0;
+    SetFullScreenMessageBox(&BoxProbe::Box);
+  }
+  void TearDown() override { SetFullScreenMessageBox(nullptr); }
+  void MakeDefault() {
+    folder_.WriteFile("default/System.dat", "sys");
+    folder_.WriteFile("default/database/Bgm.dat", "bgm");
+  }
+  ScopedGameFolder folder_;
+  ReportLogCapture log_;
+};
+
+TEST_F(ProjectPathsTest, ExistingDataIsUsedWithoutAsking) {
+  fs::create_directory("data");
+  EXPECT_EQ(CreateDefaultData(nullptr), 1);
+  EXPECT_EQ(BoxProbe::calls, 0);
+}
+
+TEST_F(ProjectPathsTest, NoDefaultFolderGivesNothingAndAsksNothing) {
+  EXPECT_EQ(CreateDefaultData(nullptr), 0);
+  EXPECT_EQ(BoxProbe::calls, 0);
+  EXPECT_FALSE(fs::exists("data"));
+}
+
+TEST_F(ProjectPathsTest, CopiesDefaultIntoDataAfterYes) {
+  MakeDefault();
+  EXPECT_EQ(CreateDefaultData(nullptr), 1);
+  EXPECT_EQ(BoxProbe::calls, 1);
+  EXPECT_EQ(BoxProbe::text, "データが存在しません！デフォルトデータを作成しますか？\n");
+  EXPECT_EQ(BoxProbe::caption, "デフォルトデータ作成の確認");
+  EXPECT_EQ(BoxProbe::type, static_cast<UINT>(MB_YESNO));
+  // The content of default, not a folder default inside data.
+  EXPECT_EQ(folder_.ReadFile("data/System.dat"), "sys");
+  EXPECT_EQ(folder_.ReadFile("data/database/Bgm.dat"), "bgm");
+  EXPECT_FALSE(fs::exists("data/default"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 2);  // default and data only
+}
+
+TEST_F(ProjectPathsTest, NoMeansNoCopy) {
+  MakeDefault();
+  BoxProbe::answer = IDNO;
+  EXPECT_EQ(CreateDefaultData(nullptr), 0);
+  EXPECT_FALSE(fs::exists("data"));
+}
+
+TEST_F(ProjectPathsTest, FailedCopyLeavesNoHalfProject) {
+  MakeDefault();
+  // A link to nothing cannot be copied, so the copy fails part way.
+  fs::create_symlink("missing-target", "default/broken");
+  EXPECT_EQ(CreateDefaultData(nullptr), 0);
+  EXPECT_FALSE(fs::exists("data"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);  // no temporary folder left
+  // A later start asks again and succeeds once the source is sound.
+  fs::remove("default/broken");
+  EXPECT_EQ(CreateDefaultData(nullptr), 1);
+  EXPECT_EQ(folder_.ReadFile("data/System.dat"), "sys");
+}
+
+TEST_F(ProjectPathsTest, StartupFoldersAreCreatedAndExistingOnesFoundWhateverTheirCase) {
+  fs::create_directory("Data");
+  CreateStartupFolders();
+  int count = 0;
+  for (int i = 0; StartupFolders[i]; ++i, ++count) {
+    std::string host = StartupFolders[i];
+    for (char& c : host) c = c == '\\' ? '/' : c;
+    if (host.rfind("data", 0) == 0) host.replace(0, 4, "Data");
+    EXPECT_TRUE(fs::is_directory(host)) << host;
+  }
+  EXPECT_EQ(count, kStartupFolderCount);
+  EXPECT_FALSE(fs::exists("data"));
+}
+
+TEST(ProjectPathTables, EntriesAndNames) {
+  EXPECT_EQ(ChallengeStageFileName(7), "data\\stg4\\c07-1.stg4");
+  EXPECT_EQ(PathTable[kPathSystemData], "data\\System.dat");
+  EXPECT_EQ(PathTable[kPathDatabaseAnimeSet], "data\\database\\AnimeSet.dat");
+  EXPECT_EQ(PathTable[33], "data\\database\\Bgm.dat");
+  EXPECT_EQ(PathTable[kPathWindow], "user_data\\Window.dat");
+  // Every data path has its pristine twin under default\ right after it.
+  for (int i = 5; i <= 35; i += 2) {
+    std::string twin = PathTable[i];
+    ASSERT_EQ(twin.rfind("data\\", 0), 0u) << i;
+    EXPECT_EQ(PathTable[i + 1], "default\\" + twin.substr(5)) << i;
+  }
+  EXPECT_EQ(FileExtensions[3], "rkg");
+  EXPECT_EQ(StartupFolders[kStartupFolderCount], nullptr);
+  EXPECT_EQ(ColourNames[kColourNameCount - 1], "");
+}
+
+}  // namespace
