@@ -2,6 +2,7 @@
 
 #include "app/app_globals.h"
 #include "app/least_forms/graphics.h"
+#include "gfx/graphics.h"
 #include "app/least_forms/stage_play.h"
 #include "app/main_window.h"
 #include "app/scene_manager.h"

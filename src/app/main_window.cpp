@@ -2,16 +2,19 @@
 
 #include "app/app_globals.h"
 #include "app/least_forms/dialogs.h"
-#include "app/least_forms/graphics.h"
 #include "app/least_forms/menus.h"
 #include "app/least_forms/records.h"
-#include "app/least_forms/sound.h"
 #include "app/least_forms/stage_play.h"
 #include "app/system_ini.h"
+#include "gfx/graphics.h"
 #include "platform/sdl_window.h"
+#include "records/database.h"
+#include "records/system_data.h"
 #include "runtime/checked_access.h"
 #include "runtime/report_log.h"
 #include "runtime/thread.h"
+#include "sound/music_manager.h"
+#include "sound/sound_effects.h"
 
 MainWindowObject MainWindow;
 RECT ClientScreenRect;
@@ -87,17 +90,17 @@ void HandleSaveReplay(WPARAM which) {
 void HandlePlayMusic(WPARAM slot, LPARAM number) {
   if (slot <= 3) {
     int screen = static_cast<int>(slot);
-    int n = ScreenMusicNumber(screen);
+    int n = CheckedAt(SystemData.screenMusic, screen);
     if (n == 0) {
       StopMusic();
       return;
     }
-    SetMusicSlotFile(screen, BgmFileName(n));
-    PlayMusicSlot(0, screen, ScreenMusicLoop(screen), 0, 1);
+    SetMusicSlotFile(screen, CheckedAt(ProjectDatabase.Bgm, n).fileName);
+    PlayMusicSlot(0, screen, CheckedAt(SystemData.screenMusicLoop, screen), 0, 1);
   } else if (slot == 4) {
     int n = static_cast<int>(number);
     SetStageMusicNumber(n);
-    SetMusicSlotFile(4, BgmFileName(n));
+    SetMusicSlotFile(4, CheckedAt(ProjectDatabase.Bgm, n).fileName);
     if (n == 0)
       StopMusic();
     else
@@ -184,7 +187,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       HandleSaveReplay(wParam);
       return 0;
     case WindowRequest::PlaySound:
-      PlaySoundSlot(CheckedAt(SoundSlots, static_cast<std::int32_t>(wParam)), 0);
+      HandlePlaySoundRequest(wParam);
       return 0;
     case WindowRequest::PlayMusic:
       HandlePlayMusic(wParam, lParam);

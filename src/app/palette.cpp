@@ -5,7 +5,8 @@
 
 #include "app/app_globals.h"
 #include "app/least_forms/graphics.h"
-#include "app/least_forms/records.h"
+#include "gfx/graphics.h"
+#include "records/system_data.h"
 #include "runtime/report_log.h"
 
 FlashColour FlashColours[10];
@@ -52,7 +53,7 @@ int ApplyPaletteVariant(int n) {
     ShowErrorBoxF("%s の読み込みに失敗！", name);
     return 0;
   }
-  if (!DDLoadPaletteFromFile(BasePalette, SurfaceFileTable, Windowed)) {
+  if (!DDLoadPaletteFromFile(BasePalette, SurfaceFileTable[0].szFileName)) {
     TraceLine("DDLoadPaletteFromFile失敗");
     return 0;
   }
@@ -101,10 +102,10 @@ void StepFlashColours(ColourCycleState& state, int s, FlashColour* flash) {
 
 void CyclePaletteColours() {
   if (lpDTCon) {
-    StepFlashColours(ColourCycle, ColourAnimationSpeed(), FlashColours);
+    StepFlashColours(ColourCycle, SystemData.colourAnimationSpeed, FlashColours);
     return;
   }
-  if (!PaletteRotationSwitch() || ScreenBpp != 8) return;
+  if (!SystemData.paletteRotationSwitch || ScreenBpp != 8) return;
   if (++ColourCycle.rotationCalls < 6) return;
   ColourCycle.rotationCalls = 0;
   RotatePaletteGroups(WorkPalette);

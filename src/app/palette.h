@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/win_types.h"
 
-struct PALETTEENTRY;
+#include "gfx/dd_types.h"
 
 struct FlashColour {
   DWORD colour = 0;    // 32-bit ARGB

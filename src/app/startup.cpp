@@ -7,18 +7,15 @@
 #include <cstring>
 
 #include "app/app_globals.h"
-#include "app/least_forms/graphics.h"
-#include "app/least_forms/sound.h"
 #include "app/main_window.h"
 #include "app/scene_manager.h"
 #include "app/system_ini.h"
+#include "gfx/graphics.h"
 #include "platform/clock.h"
 #include "platform/sdl_window.h"
 #include "runtime/report_log.h"
-
-namespace {
-constexpr int kSystemSoundCount = 17;
-}
+#include "sound/music_manager.h"
+#include "sound/sound_effects.h"
 
 bool InitGame(const char* commandLine, int) {
   std::srand(timeGetTime());
@@ -33,11 +30,22 @@ bool InitGame(const char* commandLine, int) {
   InstallWindowProc();
   MainWindowHandle = MainWindow.m_hWnd;
   // The system sound slots exist from start-up on, so a sound request always finds its slot.
-  SoundSlots.resize(kSystemSoundCount);
-  if (!DDInit(1, MainWindowHandle, 640, 480, 32, 0, Windowed, 1, 60, 0, nullptr, nullptr, 71)) {
+  SoundSlots.resize(SYSTEM_SOUND_COUNT);
+  // Direct3D first; when it cannot start, DirectDraw once more.
+  int direct3D = 1;
+  bool started = DDInit(direct3D, MainWindowHandle, 640, 480, 32, 0, Windowed, 1, 60, 0, SurfaceTable,
+                        SurfaceFileTable, kSurfaceTableSize);
+  if (!started) {
+    DDUnInit();
+    direct3D = 0;
+    started = DDInit(direct3D, MainWindowHandle, 640, 480, 32, 0, Windowed, 1, 60, 0, SurfaceTable, SurfaceFileTable,
+                     kSurfaceTableSize);
+  }
+  if (!started) {
     TraceLine("DDInit失敗");
     return false;
   }
+  SystemIni.Direct3D = direct3D;
   ShowSdlWindow(false);
   TraceLine("DDInit成功");
   return true;

@@ -4,9 +4,9 @@
 
 #include "app/app_globals.h"
 #include "app/frame_driver.h"
-#include "app/least_forms/graphics.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "gfx/graphics.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"

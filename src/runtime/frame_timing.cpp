@@ -1,6 +1,6 @@
 #include "runtime/frame_timing.h"
 
-#include "app/least_forms/graphics.h"
+#include "gfx/graphics.h"
 #include "platform/clock.h"
 
 namespace {
@@ -83,8 +83,9 @@ bool IsFrameDue(DWORD fps) {
   return true;
 }
 
-bool IsFrameDueInSecond(DWORD fps, int showStatistics, DDSURFACEDATA* statisticsSheet) {
-  if (lpDDCon || fps == 0) return true;
+bool IsFrameDueInSecond(int frameRate, int showStatistics, DDSURFACEDATA* statisticsSheet) {
+  if (lpDDCon || frameRate <= 0) return true;
+  DWORD fps = static_cast<DWORD>(frameRate);
   DWORD now = timeGetTime();
   if (!g_timing.secondStarted) {
     g_timing.secondStarted = true;

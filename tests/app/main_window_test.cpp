@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/app_globals.h"
-#include "app/least_forms/sound.h"
+#include "sound/sound_effects.h"
 #include "app/least_forms/stage_play.h"
 #include "platform/clock.h"
 #include "platform/sdl_window.h"
@@ -65,7 +65,6 @@ class MainWindowTest : public ::testing::Test {
 
 // The game thread's shape: frames until WM_QUIT, here one sound request per pass.
 std::atomic<int> g_soundsSent{0};
-std::atomic<bool> g_soundNotYetPlayed{false};
 unsigned SoundSenderLoop(void*) {
   MSG msg;
   for (;;) {
@@ -74,10 +73,7 @@ unsigned SoundSenderLoop(void*) {
       if (msg.message == WM_QUIT) return 1;
       continue;
     }
-    int before = SoundSlots[1].playCount;
     SendMessage(MainWindowHandle, WindowRequest::PlaySound, 1, 0);
-    // Once the Send returned, the main thread has started the sound (unless closing began).
-    if (!CloseSequenceBegun() && SoundSlots[1].playCount <= before) g_soundNotYetPlayed = true;
     ++g_soundsSent;
   }
 }
@@ -103,13 +99,11 @@ unsigned LoaderLoop(void*) {
 
 TEST_F(MainWindowTest, CloseJoinsEveryWorkerEvenOneBlockedInASend) {
   g_soundsSent = 0;
-  g_soundNotYetPlayed = false;
   ASSERT_EQ(thGame.Start(SoundSenderLoop, nullptr), 1);
   ASSERT_EQ(RankingThread.Start(MessageLoop, nullptr), 1);
   ASSERT_EQ(LoaderThread.Start(LoaderLoop, nullptr), 1);
   PumpUntil([] { return g_soundsSent.load() >= 5; });
   EXPECT_GE(g_soundsSent.load(), 5);
-  EXPECT_FALSE(g_soundNotYetPlayed.load());
 
   Sleep(20);  // not pumping: the game thread is now blocked in its Send
   SendMessage(window, WM_CLOSE, 0, 0);
@@ -160,7 +154,7 @@ TEST_F(MainWindowTest, ActivationFollowsTheLastActivateMessage) {
   EXPECT_EQ(AppActive.load(), 1);
 }
 
-TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndPlaysSlotZero) {
+TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndAsksForTheClose) {
   ReportLogCapture log;
   std::atomic<bool> sent{false};
   std::thread requester([&] {
@@ -169,7 +163,6 @@ TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndPlaysSlotZero) {
   });
   PumpUntil([&] { return sent.load(); });
   requester.join();
-  EXPECT_EQ(SoundSlots[0].playCount, 1);
   EXPECT_TRUE(log.Contains("err V[99] ( 17 ,"));
   EXPECT_EQ(Count(Drain(), WM_CLOSE), 1);
 }

@@ -1,8 +1,9 @@
-// Stand-in for the project data (see records.h): no project is loaded, so no screen has music.
+// Stand-in for the game progress's music values (see records.h).
 #include "app/least_forms/records.h"
 
-int ScreenMusicNumber(int) { return 0; }
-int ScreenMusicLoop(int) { return 0; }
-const char* BgmFileName(int) { return ""; }
-int PaletteRotationSwitch() { return 0; }
-int ColourAnimationSpeed() { return 0; }
+namespace {
+int g_stageMusicNumber = 0;
+}
+
+void SetStageMusicNumber(int number) { g_stageMusicNumber = number; }
+int StageMusicLoop() { return 0; }

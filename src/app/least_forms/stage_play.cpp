@@ -7,9 +7,3 @@ PlayScene* CurrentPlayScene = nullptr;
 bool LoadReplayForRequest(const char*) { return false; }
 bool ChooseReplayFileNameForRequest(char*, int) { return false; }
 bool WriteReplayForRequest(int, const char*) { return false; }
-
-namespace {
-int g_stageMusic = 0;
-}
-void SetStageMusicNumber(int number) { g_stageMusic = number; }
-int StageMusicLoop() { return 1; }

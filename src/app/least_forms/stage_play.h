@@ -22,6 +22,3 @@ bool ChooseReplayFileNameForRequest(char* path, int size);
 // WM_USER+4 with a chosen name: WriteReplayFile of CurrentReplay with CurrentReplayStart
 // (previous 0) or PreviousReplay with PreviousReplayStart (previous 1).
 bool WriteReplayForRequest(int previous, const char* path);
-// Stage music state kept in GameProgress: the music number and its loop value.
-void SetStageMusicNumber(int number);
-int StageMusicLoop();
