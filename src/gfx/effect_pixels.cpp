@@ -70,7 +70,7 @@ void WritePixel(const PixelView& v, int bpp, int x, int y, std::uint32_t p) {
 
 bool IsTransparent(const PixelContext& ctx, std::uint32_t p) {
   if (!Hardware(ctx)) return p == ctx.keyPixel;
-  if (ctx.bpp == 16) return (p & 0xA000u) == 0;  // the layer's keyed test looks at bits 15 and 13
+  if (ctx.bpp == 16) return (p & 0x8000u) == 0;  // the alpha bit, as the layer's keyed copies test it
   return (p >> 24) == 0;
 }
 
@@ -310,7 +310,7 @@ bool LensPixels(const PixelContext& ctx, const PixelView& dst, int cx, int cy, i
       const std::uint32_t p = ReadPixel(src, ctx.bpp, px, py);
       if (Hardware(ctx)) {
         if (ctx.bpp == 16) {
-          if (flags == 1 && (p & 0xA000u) == 0) continue;
+          if (flags == 1 && IsTransparent(ctx, p)) continue;
           WritePixel(dst, 16, dx, dy, ctx.destFullScreenBackBuffer ? ToBackBuffer(ctx, p) : p);
         } else if ((p >> 24) != 0) {
           WritePixel(dst, 32, dx, dy, p);
@@ -378,43 +378,6 @@ void FadePixels(const PixelContext& ctx, const PixelView& dst, int level, int re
         WritePixel(dst, 32, c, r,
                    FromBytes((red * keep + level * v.r) >> 8, (green * keep + level * v.g) >> 8,
                              (blue * keep + level * v.b) >> 8, ReadPixel(dst, 32, c, r)));
-      }
-    }
-  }
-}
-
-void ReadPaletteFromPixels(const PixelContext& ctx, PaletteQuad* palette, const PixelView& src) {
-  if (ctx.bpp != 16 && ctx.bpp != 32) return;
-  for (int row = 8; row < 24; ++row) {
-    for (int col = 0; col < 16; ++col) {
-      if (!src.Inside(col, row)) continue;
-      const std::uint32_t p = ReadPixel(src, ctx.bpp, col, row);
-      std::uint8_t* e = palette[16 * (row - 8) + col];
-      if (Hardware(ctx)) {
-        if (ctx.bpp == 16) {
-          if (((p >> ctx.pixel.alphaShift) & static_cast<std::uint32_t>(ctx.pixel.alphaMax)) == 0) continue;
-          const Rgb v = Widened(p, ctx.pixel);
-          e[0] = static_cast<std::uint8_t>(v.r);
-          e[1] = static_cast<std::uint8_t>(v.g);
-          e[2] = static_cast<std::uint8_t>(v.b);
-        } else {
-          if ((p >> 24) == 0) continue;
-          e[0] = static_cast<std::uint8_t>(p >> 16);
-          e[1] = static_cast<std::uint8_t>(p >> 8);
-          e[2] = static_cast<std::uint8_t>(p);
-          e[3] = static_cast<std::uint8_t>(p >> 24);
-        }
-      } else if (ctx.bpp == 16) {
-        // Plain surfaces have no alpha: every pixel is a colour, kept at its channel width.
-        const Rgb v = Split(p, ctx.pixel);
-        e[0] = static_cast<std::uint8_t>(v.r);
-        e[1] = static_cast<std::uint8_t>(v.g);
-        e[2] = static_cast<std::uint8_t>(v.b);
-      } else {
-        const Rgb v = Split(p, ctx.pixel);
-        e[0] = static_cast<std::uint8_t>(v.r);
-        e[1] = static_cast<std::uint8_t>(v.g);
-        e[2] = static_cast<std::uint8_t>(v.b);
       }
     }
   }

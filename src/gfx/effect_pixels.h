@@ -63,9 +63,6 @@ void RotatePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, i
 // The pixel fade: every destination pixel mixed from the source toward an 8-bit colour.
 void FadePixels(const PixelContext& ctx, const PixelView& dst, int level, int red, int green, int blue,
                 const PixelView& src);
-// The 256 colours of a drawn palette picture (16 x 16 pixels from row 8).
-void ReadPaletteFromPixels(const PixelContext& ctx, PaletteQuad* palette, const PixelView& src);
-
 // Palette operations; destination and source may be the same array.
 void MixPalette(PaletteQuad* dst, int first, int last, int level, int red, int green, int blue,
                 const PaletteQuad* src);

@@ -52,7 +52,6 @@ std::map<HWND, Item*> ItemsByHandle;
 std::map<HWND, Dialog*> DialogsByHandle;
 std::vector<HOOKPROC> Hooks;
 bool KeysDown[256] = {};
-void (*AfterModal)() = nullptr;
 
 constexpr double kUnitX = 1.5;  // pixels per dialog unit for the 9-point resource font
 constexpr double kUnitY = 1.5;
@@ -238,7 +237,7 @@ int VirtualKeyOf(guint keyval) {
     case GDK_KEY_Up: return VK_UP;
     case GDK_KEY_Right: return VK_RIGHT;
     case GDK_KEY_Down: return VK_DOWN;
-    case GDK_KEY_Insert: return 0x2D;
+    case GDK_KEY_Insert: return VK_INSERT;
     case GDK_KEY_Delete: return VK_DELETE;
     default: return 0;
   }
@@ -353,7 +352,7 @@ GtkWidget* MakeWidget(Dialog* d, Item& item, GtkWidget*& lastRadio, GtkWidget*& 
   switch (t.itemClass) {
     case DialogItemClass::Static:
       if ((t.style & SS_TYPEMASK) == SS_BITMAP) {
-        w = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
+        w = gtk_image_new();  // the resources name no picture
       } else {
         w = gtk_label_new(label.c_str());
         gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
@@ -515,11 +514,9 @@ void RunModalLoop(const bool& done) {
   }
 }
 
-void SetAfterModalHook(void (*hook)()) { AfterModal = hook; }
-
 void NotifyModalEnded() {
   std::fill(std::begin(KeysDown), std::end(KeysDown), false);
-  if (AfterModal) AfterModal();
+  ReleaseAllKeys();
 }
 
 INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {
@@ -784,6 +781,12 @@ HWND GetActiveWindow() { return RunningDialogs.empty() ? nullptr : RunningDialog
 bool DialogShownOnScreen(HWND dialog) {
   Dialog* d = DialogOf(dialog);
   return d && d->window;
+}
+
+void* DialogWidget(HWND window) {
+  if (Item* item = ItemOf(window)) return item->widget;
+  if (Dialog* d = DialogOf(window)) return d->window;
+  return nullptr;
 }
 
 HHOOK SetWindowsHookExA(int kind, HOOKPROC proc, HINSTANCE, DWORD) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_devices.h"
 #include "platform/messages.h"
 #include "platform/win_types.h"
 
@@ -90,6 +91,9 @@ HWND GetFocus();
 HWND GetActiveWindow();
 // Whether a dialog is showing its window (false without a display).
 bool DialogShownOnScreen(HWND dialog);
+// The toolkit's widget of a dialog window or item (GtkWidget*), null without one; for code
+// that works on the widgets themselves (tests driving a dialog, screenshots).
+void* DialogWidget(HWND dialogOrItem);
 
 // Keyboard hook of the dialog windows: sees every key press and release that reaches a
 // dialog, before the focused item does; it can only add messages, the key goes on.
@@ -112,31 +116,10 @@ BOOL ImmReleaseContext(HWND window, HIMC context);
 // Held state of a key while a dialog has the keyboard (bit 15 set when down).
 short DialogKeyState(int virtualKey);
 
-// Keys that the dialogs and their hook deal with.
-constexpr int VK_BACK = 0x08;
-constexpr int VK_TAB = 0x09;
-constexpr int VK_RETURN = 0x0D;
-constexpr int VK_SHIFT = 0x10;
-constexpr int VK_CONTROL = 0x11;
-constexpr int VK_MENU = 0x12;
-constexpr int VK_ESCAPE = 0x1B;
-constexpr int VK_SPACE = 0x20;
-constexpr int VK_PRIOR = 0x21;
-constexpr int VK_NEXT = 0x22;
-constexpr int VK_END = 0x23;
-constexpr int VK_HOME = 0x24;
-constexpr int VK_LEFT = 0x25;
-constexpr int VK_UP = 0x26;
-constexpr int VK_RIGHT = 0x27;
-constexpr int VK_DOWN = 0x28;
-constexpr int VK_DELETE = 0x2E;
-constexpr int VK_F1 = 0x70;
-constexpr int VK_F8 = 0x77;
 
 // Runs the toolkit and the thread's message queue until done is set (shared by the dialogs
 // and the file chooser).
 void RunModalLoop(const bool& done);
-// Called after every dialog and file chooser closes, so the game window can forget keys
-// that went down or up while the dialog had the keyboard.
-void SetAfterModalHook(void (*hook)());
+// After every dialog and file chooser: the game forgets the keys it saw go down, since their
+// releases went to the dialog.
 void NotifyModalEnded();

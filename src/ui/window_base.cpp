@@ -90,7 +90,7 @@ WindowBase::~WindowBase() = default;
 
 void WindowBase::OnCommand(WPARAM, LPARAM) {}
 
-void WindowBase::Init(WORD id, HWND parent, DialogHost* dialogHost) {
+void WindowBase::Init(WORD id, HWND parent, DialogHostLists* dialogHost) {
   templateId = id;
   parentHwnd = parent;
   host = dialogHost;

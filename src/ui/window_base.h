@@ -7,7 +7,7 @@
 #include "platform/messages.h"
 #include "platform/win_types.h"
 
-class DialogHost;
+class DialogHostLists;  // the type of the global DialogHost
 
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
@@ -52,7 +52,7 @@ class WindowBase {
   virtual void RedrawOwnerDrawn() {}
   virtual void OnPaint() {}
 
-  void Init(WORD templateId, HWND parentHwnd, DialogHost* host);
+  void Init(WORD templateId, HWND parentHwnd, DialogHostLists* host);
   void SetGeometry(int clientWidth, int clientHeight, int minWidth, int minHeight, int maxWidth, int maxHeight,
                    DWORD style, int hasMenu, int toolbarRows, int statusBarKind, int extra, int scrollFlags);
   void RefreshGeometry();
@@ -81,7 +81,7 @@ class WindowBase {
   HWND parentHwnd = nullptr;
   WNDPROC windowProc = nullptr;
   WindowBase* self = nullptr;  // as registered in the host (modeless dialogs only)
-  DialogHost* host = nullptr;
+  DialogHostLists* host = nullptr;
   int windowX = 0, windowY = 0;
   int clientOriginX = 0, clientOriginY = 0;
   int usableWidth = 0, usableHeight = 0;

@@ -297,14 +297,14 @@ TEST(TranslucentPixels, EvenMixAndKeyRulesAtEveryDepth) {
   EXPECT_EQ(k.At(0, 0), 0x1234u);
 }
 
-TEST(TranslucentPixels, HardwareSixteenBitsTestsBitsFifteenAndThirteen) {
+TEST(TranslucentPixels, HardwareSixteenBitsTestsTheAlphaBitOnly) {
   const PixelContext c = Make(BackEnd::Hardware, 16, kArgb1555, 0);
   Surface src(16, 3, 1), dst(16, 3, 1, 0x8000u);
-  src.Put(0, 0, 0x2000u | (4u << 10));  // bit 13 only: counts as drawn
-  src.Put(1, 0, 0x1F00u);               // neither bit: transparent
+  src.Put(0, 0, 0x2000u | (4u << 10));  // red bit 3 set, alpha clear: transparent
+  src.Put(1, 0, 0x7FFFu);               // white without alpha: transparent
   src.Put(2, 0, 0x8000u | 31u);
   fx::TranslucentPixels(c, dst.View(), 0, 0, 3, 1, src.View(), 0, 0, 1, nullptr);
-  EXPECT_EQ(dst.At(0, 0), 0x8000u | (((0x2000u | (4u << 10)) >> 10 & 31) >> 1) << 10);
+  EXPECT_EQ(dst.At(0, 0), 0x8000u);
   EXPECT_EQ(dst.At(1, 0), 0x8000u);
   EXPECT_EQ(dst.At(2, 0), 0x8000u | 15u);
 }
@@ -404,37 +404,6 @@ TEST(FadePixels, MixesTowardTheColourBySixteenBitsAndThirtyTwo) {
   Surface wide(32, 4, 1, 0x01010101u);
   fx::FadePixels(c32, wide.View(), 0, 0, 0, 0, src.View());
   EXPECT_EQ(wide.At(3, 0), 0x01010101u);
-}
-
-TEST(ReadPaletteFromPixels, TakesTheGridFromRowEight) {
-  using Pal = std::array<std::array<std::uint8_t, 4>, 256>;
-  auto fresh = [] {
-    Pal p;
-    for (auto& e : p) e = {1, 2, 3, 4};
-    return p;
-  };
-  // Hardware 32: alpha 0 leaves the entry.
-  const PixelContext hw = Make(BackEnd::Hardware, 32, kArgb8888, 0);
-  Surface s(32, 16, 24, 0xFF102030u);
-  s.Put(3, 8, 0x00AABBCCu);
-  s.Put(15, 23, 0x80405060u);
-  Pal p = fresh();
-  fx::ReadPaletteFromPixels(hw, reinterpret_cast<fx::PaletteQuad*>(p.data()), s.View());
-  EXPECT_EQ(p[0], (std::array<std::uint8_t, 4>{0x10, 0x20, 0x30, 0xFF}));
-  EXPECT_EQ(p[3], (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
-  EXPECT_EQ(p[255], (std::array<std::uint8_t, 4>{0x40, 0x50, 0x60, 0x80}));
-  // Software 16: every pixel counts, kept at channel width.
-  const PixelContext sw = Make(BackEnd::Software, 16, kRgb565Plain, 0);
-  Surface s16(16, 16, 24, (3u << 11) | (40u << 5) | 7u);
-  Pal q = fresh();
-  fx::ReadPaletteFromPixels(sw, reinterpret_cast<fx::PaletteQuad*>(q.data()), s16.View());
-  EXPECT_EQ(q[17], (std::array<std::uint8_t, 4>{3, 40, 7, 4}));
-  // A picture too small for the grid fills what it has.
-  Surface small(16, 4, 9, 0);
-  Pal r = fresh();
-  fx::ReadPaletteFromPixels(sw, reinterpret_cast<fx::PaletteQuad*>(r.data()), small.View());
-  EXPECT_EQ(r[0][0], 0);
-  EXPECT_EQ(r[4][0], 1);
 }
 
 TEST(PaletteOps, MixAndRotate) {

@@ -14,6 +14,9 @@
 
 namespace gfxtest {
 
+// Log files are UTF-8 while narrow literals are compiled to CP932: compare with u8 literals.
+inline std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
+
 // A BMP file: 40-byte info header, colour table for <= 8 bits, rows padded to 4 bytes.
 // `values` are top row first: colour-table indices for <= 8 bits, else 0x00RRGGBB.
 inline std::string MakeBmp(int width, int height, int bitCount, const std::vector<std::uint32_t>& values,
