@@ -5,7 +5,7 @@
 #include "app/least_forms/menus.h"
 #include "app/least_forms/records.h"
 #include "app/least_forms/stage_play.h"
-#include "app/system_ini.h"
+#include "runtime/system_ini.h"
 #include "gfx/graphics.h"
 #include "platform/sdl_window.h"
 #include "records/database.h"

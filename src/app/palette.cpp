@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/app_globals.h"
-#include "app/least_forms/graphics.h"
+#include "gfx/effect_colour.h"
 #include "gfx/graphics.h"
 #include "records/system_data.h"
 #include "runtime/report_log.h"
@@ -49,7 +49,7 @@ int ApplyPaletteVariant(int n) {
   n = std::clamp(n, 0, 23);
   char name[MAX_PATH];
   std::snprintf(name, sizeof name, "bmp\\hbt\\hbt%02d.dat", n);
-  if (!DDLoadBlendTable(name)) {
+  if (!DDLoadBlendTable(BlendTable, name)) {
     ShowErrorBoxF("%s の読み込みに失敗！", name);
     return 0;
   }

@@ -9,7 +9,7 @@
 #include "app/app_globals.h"
 #include "app/main_window.h"
 #include "app/scene_manager.h"
-#include "app/system_ini.h"
+#include "runtime/system_ini.h"
 #include "gfx/graphics.h"
 #include "platform/clock.h"
 #include "platform/sdl_window.h"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/least_forms/graphics.h"
 
 namespace {
 

@@ -1,3 +1,0 @@
-#include "app/system_ini.h"
-
-SystemIniSettings SystemIni;
