@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "fuzz/support/fuzz_support.h"
 #include "runtime/report_log.h"
 #include "sound/midi_player.h"
 
@@ -21,21 +22,23 @@ class NoSink : public MidiEventSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool ready = [] {
-    OpenReportLog("/dev/null");
-    return chdir("/tmp") == 0;  // the player opens project-relative names only
-  }();
-  if (!ready) return 0;
+  static bool quiet = OpenReportLog("/dev/null");
+  (void)quiet;
   std::vector<BYTE> image = ParseSmfHeader(std::vector<BYTE>(data, data + size), "fuzz.mid");
   if (image.empty()) return 0;
   DWORD length = (image[18] << 24) | (image[19] << 16) | (image[20] << 8) | image[21];
   if (image.size() < 26 || length != image.size() - 22 || std::memcmp(&image[image.size() - 3], "\xFF\x2F\x00", 3) != 0)
     __builtin_trap();
 
-  std::string path = WriteFuzzInput(data, size, "fuzz.mid");
+  // The player opens names relative to the game folder only: the input goes beside us.
+  std::string path = "velmaroth-fuzz-" + std::to_string(getpid()) + ".mid";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
   static NoSink sink;
   static MidiRenderer renderer(&sink);
-  MidiPlayer player(path.substr(5), &renderer);  // "/tmp/" removed
+  MidiPlayer player(path, &renderer);
   if (!player.HasImage()) __builtin_trap();
   std::vector<BYTE> block(MIDI_BUFFER_SIZE);
   DWORD position = 22;

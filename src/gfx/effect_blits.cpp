@@ -192,6 +192,7 @@ bool DDRotateBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, int pi
     DDRedirectBackBuffer(d);
     DDRedirectBackBuffer(s);
     if (fx::QuadPath(d, s)) {
+      s = fx::SeparateQuadSource(d, s, msx, msy, msw, msh);
       const float rad = static_cast<float>(angle * 3.14159265358979 / 180);
       const float c = std::cos(rad), sn = std::sin(rad);
       const float aw = s->nAllocWidth > 0 ? static_cast<float>(s->nAllocWidth) : 1.0f;

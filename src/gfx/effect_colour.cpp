@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gfx/dd_blit.h"
@@ -62,6 +63,7 @@ bool SourceQuad(DDSURFACEDATA*& dst, DDSURFACEDATA*& src, int x, int y, int w, i
     if (sh < 0) sy += sh;
     return false;
   }
+  src = fx::SeparateQuadSource(dst, src, sx, sy, sw, sh);
   fx::BlitCorners(q, src, x, y, w, h, sx, sy, sw, sh);
   return true;
 }
@@ -154,6 +156,8 @@ bool DDLoadBlendTable(BYTE* table, const char* fileName) {
   return true;
 }
 
+bool DDLoadBlendTable(const char* fileName) { return DDLoadBlendTable(BlendTable, fileName); }
+
 void BuildBlendTable(const PALETTEENTRY* palette, BYTE* table) {
   for (int high = 0; high < 256; ++high) {
     for (int low = 0; low < 256; ++low) {
@@ -175,6 +179,11 @@ void BuildBlendTable(const PALETTEENTRY* palette, BYTE* table) {
 }
 
 bool WriteBlendTable(const char* fileName, const BYTE* table) {
+  if (!fileName || !table) return false;
+  // The folders first, one level at a time ("bmp", then "bmp/hbt").
+  const std::string name = NormalizeSeparators(fileName);
+  for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+    if (slash > 0 && !DirectoryExists(name.substr(0, slash))) CreateDirectoryPath(name.substr(0, slash));
   return WriteFileAtomically(fileName, [table](FILE* f) {
     return std::fwrite(table, 1, kBlendTableSize, f) == static_cast<std::size_t>(kBlendTableSize);
   });
@@ -277,15 +286,7 @@ int DDChangeColorEx(DDSURFACEDATA* dst, int, int, int, int, DDSURFACEDATA* src, 
   DDFollowAlias(src);
   DDRedirectBackBuffer(dst);
   DDRedirectBackBuffer(src);
-  if (src == dst) {
-    // A texture cannot be read while it is drawn into: tint from a copy.
-    fx::QuadCorner copy[4];
-    fx::BlitCorners(copy, src, 0, 0, src->nWidth, src->nHeight, 0, 0, src->nWidth, src->nHeight);
-    if (!fx::DrawEffectQuad(&WorkSD, src, copy, 0xFFFFFFFFu, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-                            D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE))
-      return 1;
-    src = &WorkSD;
-  }
+  src = fx::SeparateQuadSource(dst, src, 0, 0, dst->nWidth, dst->nHeight);
   fx::QuadCorner q[4];
   fx::BlitCorners(q, src, 0, 0, dst->nWidth, dst->nHeight, 0, 0, dst->nWidth, dst->nHeight);
   const std::uint32_t diffuse = (static_cast<std::uint32_t>(255 - (alpha & 0xFF)) << 24) |

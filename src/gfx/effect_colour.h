@@ -21,6 +21,8 @@ bool DDHalfTranslucentBlt(DDSURFACEDATA* dst, int x, int y, int width, int heigh
 // Software back end: reads the whole table; a missing or short file is false with the table
 // as it was. The hardware back end reads nothing (true).
 bool DDLoadBlendTable(BYTE* table, const char* fileName);
+// The start-up's form: into BlendTable.
+bool DDLoadBlendTable(const char* fileName);
 // For the sample-project builder: the table of a palette (nearest entry to each even mix)
 // and its file, written through a temporary file.
 void BuildBlendTable(const PALETTEENTRY* palette, BYTE* table);

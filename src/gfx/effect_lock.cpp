@@ -1,5 +1,7 @@
 #include "gfx/effect_lock.h"
 
+#include <algorithm>
+
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 
@@ -67,6 +69,20 @@ bool DrawEffectQuad(DDSURFACEDATA* dst, DDSURFACEDATA* src, const QuadCorner cor
   stage.alphaArg2 = alphaArg2;
   stage.textureFactor = textureFactor;
   return DDDrawQuads(dst, src, v, 1, stage);
+}
+
+DDSURFACEDATA* SeparateQuadSource(DDSURFACEDATA* dst, DDSURFACEDATA* src, int sx, int sy, int sw, int sh) {
+  if (src != dst || !WorkSD.lpDT || &WorkSD == dst) return src;
+  const int x0 = std::max(0, std::min(sx, sx + sw)), y0 = std::max(0, std::min(sy, sy + sh));
+  const int x1 = std::min(WorkSD.nWidth, std::max(sx, sx + sw)), y1 = std::min(WorkSD.nHeight, std::max(sy, sy + sh));
+  if (x1 <= x0 || y1 <= y0) return src;
+  QuadCorner c[4];
+  BlitCorners(c, src, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+  DDFillRectColor(&WorkSD, x0, y0, x1 - x0, y1 - y0, 0);
+  if (!DrawEffectQuad(&WorkSD, src, c, 0xFFFFFFFFu, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+                      D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE))
+    return src;
+  return &WorkSD;
 }
 
 void BlitCorners(QuadCorner c[4], const DDSURFACEDATA* src, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {

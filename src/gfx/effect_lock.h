@@ -25,6 +25,9 @@ struct QuadCorner {
 bool DrawEffectQuad(DDSURFACEDATA* dst, DDSURFACEDATA* src, const QuadCorner corners[4], std::uint32_t diffuse,
                     int colorOp, int colorArg1, int colorArg2, int alphaOp, int alphaArg1, int alphaArg2,
                     std::uint32_t textureFactor = 0);
+// A quad cannot read the texture it draws into: when src is dst, the rectangle is copied to
+// the same place of WorkSD first and WorkSD is returned as the source.
+DDSURFACEDATA* SeparateQuadSource(DDSURFACEDATA* dst, DDSURFACEDATA* src, int sx, int sy, int sw, int sh);
 // The corners of the stretch blit of (sx, sy, sw, sh) of src onto (x, y, w, h).
 void BlitCorners(QuadCorner corners[4], const DDSURFACEDATA* src, int x, int y, int w, int h, int sx, int sy, int sw,
                  int sh);

@@ -91,7 +91,8 @@ void MixLocked(Mixer& m, float* out, int frames) {
           b->position = end;
           break;
         }
-        b->position -= end;
+        // A fast rate over a short sound can step past the end more than once.
+        b->position = std::fmod(b->position, end);
       }
       std::size_t f0 = static_cast<std::size_t>(b->position);
       std::size_t f1 = f0 + 1;

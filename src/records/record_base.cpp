@@ -111,6 +111,19 @@ void RecordFile::WriteString(const std::string& text) {
   if (length > 0) WriteBytes(text.c_str(), length + 1);
 }
 
+// Takes the version from the first four bytes of a file just read.
+static void StartReading(RecordFile* file, std::vector<unsigned char>& buffer, size_t& position) {
+  uint32_t version = 0;
+  if (buffer.size() < sizeof version) {
+    file->MarkDamaged("no data version");
+    position = buffer.size();
+    return;
+  }
+  std::memcpy(&version, buffer.data(), sizeof version);
+  position = sizeof version;
+  ReadVersion = version;
+}
+
 RecordFile* OpenRecordFileForRead(const char* path) {
   const char* name = (path && *path) ? path : "err";
   FILE* fp = OpenFile(name, "rb");
@@ -123,15 +136,25 @@ RecordFile* OpenRecordFileForRead(const char* path) {
   while ((got = std::fread(chunk, 1, sizeof chunk, fp)) > 0) file->buffer_.insert(file->buffer_.end(), chunk, chunk + got);
   if (std::ferror(fp)) file->MarkDamaged("read error");
   std::fclose(fp);
-  uint32_t version = 0;
-  if (file->buffer_.size() < sizeof version) {
-    file->MarkDamaged("no data version");
-    file->position_ = file->buffer_.size();
-  } else {
-    std::memcpy(&version, file->buffer_.data(), sizeof version);
-    file->position_ = sizeof version;
-    ReadVersion = version;
-  }
+  StartReading(file, file->buffer_, file->position_);
+  return file;
+}
+
+RecordFile* OpenRecordBufferForRead(const std::vector<unsigned char>& bytes, const char* name) {
+  auto* file = new RecordFile();
+  file->path_ = name ? name : "";
+  file->reading_ = true;
+  file->inMemory_ = true;
+  file->buffer_ = bytes;
+  StartReading(file, file->buffer_, file->position_);
+  return file;
+}
+
+RecordFile* OpenRecordBufferForWrite() {
+  auto* file = new RecordFile();
+  file->reading_ = false;
+  file->inMemory_ = true;
+  file->WriteBytes(&WriteVersion, sizeof WriteVersion);
   return file;
 }
 
@@ -165,6 +188,8 @@ int CloseRecordFile(RecordFile* file) {
   int result = 1;
   if (file->reading_) {
     result = file->damaged_ ? 0 : 1;
+  } else if (file->inMemory_) {
+    result = file->writeFailed_ ? 0 : 1;
   } else {
     const std::vector<unsigned char>& bytes = file->buffer_;
     bool ok = !file->writeFailed_ && WriteFileAtomically(file->path_, [&bytes](FILE* fp) {

@@ -75,6 +75,9 @@ class RecordFile {
   // bytes for the empty string). The whole text is written, however long.
   void WriteString(const std::string& text);
 
+  // The bytes read, or written so far (version included).
+  const std::vector<unsigned char>& Contents() const { return buffer_; }
+
   // --- state ---
   // Reading: the file is damaged (or the read was cancelled).
   bool Damaged() const { return damaged_; }
@@ -93,6 +96,8 @@ class RecordFile {
   friend RecordFile* OpenRecordFileForRead(const char* path);
   friend RecordFile* OpenRecordFileForWrite(const char* path);
   friend int CloseRecordFile(RecordFile* file);
+  friend RecordFile* OpenRecordBufferForRead(const std::vector<unsigned char>& bytes, const char* name);
+  friend RecordFile* OpenRecordBufferForWrite();
   RecordFile() = default;
   bool CheckCancel();
 
@@ -105,6 +110,7 @@ class RecordFile {
   std::string damageReason_;
   const std::atomic<bool>* cancelFlag_ = nullptr;
   bool writeFailed_ = false;
+  bool inMemory_ = false;
 };
 
 // Opens a record file and reads its version into ReadVersion. A null or empty
@@ -119,6 +125,12 @@ RecordFile* OpenRecordFileForWrite(const char* path);
 // every write succeeded; returns 1 then, 0 when the old file was kept. A read
 // file gives 1 unless it was damaged.
 int CloseRecordFile(RecordFile* file);
+
+// Record files in memory, touching no disk: reading takes the bytes of a whole
+// file (its version into ReadVersion like a file on disk); writing collects
+// the bytes for Contents(). Closed with CloseRecordFile as usual.
+RecordFile* OpenRecordBufferForRead(const std::vector<unsigned char>& bytes, const char* name);
+RecordFile* OpenRecordBufferForWrite();
 
 // Closes the file at the end of a scope unless it was closed already.
 class ScopedRecordFile {

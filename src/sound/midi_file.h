@@ -35,5 +35,6 @@ std::vector<BYTE> ParseSmfHeader(const std::vector<BYTE>& bytes, const std::stri
 // Reads a variable-length number from at most `available` bytes: the bytes read (1..4),
 // or 0 when four bytes all carry the continuation bit or the bytes run out first.
 int ReadVarLen(const BYTE* bytes, std::size_t available, DWORD& value);
-// Writes a variable-length number; returns the bytes written (1..4), 0 above 0x0FFFFFFF.
+// Writes a variable-length number; returns the bytes written (1..4), 0 above 0x0FFFFFFF
+// (the count alone: no caller needs the value back).
 int WriteVarLen(BYTE* out, DWORD value);

@@ -51,6 +51,7 @@ struct VoxPlayers {
   void FreePlayers();
 };
 
+// The class of the one global music object `MusicManager`.
 class MusicManagerObject {
  public:
   ~MusicManagerObject();
@@ -68,6 +69,8 @@ class MusicManagerObject {
 
 extern MusicManagerObject MusicManager;
 
+// Always initialises: without the OGG module (reported once in the report log) OGG music is
+// off and MIDI music still plays.
 int InitMusicManager(int channels, std::vector<std::string>& oggNames, std::vector<std::string>& midiNames, int slots);
 int ResizeMusicChannels(int channels);
 int SetMusicSlotFile(int slot, const std::string& fileName);

@@ -27,6 +27,7 @@ struct SoundFileEntry {
 };
 
 extern std::vector<SoundSlot> SoundSlots;
+// The list of SoundFileEntry records that start-up fills (also called the SoundFileEntry list).
 extern std::vector<SoundFileEntry> SoundFileList;
 
 // Volume of each step 0..10 of the sound-volume option, in hundredths of a decibel.
@@ -36,7 +37,8 @@ extern const int SoundVolumeSteps[11];
 constexpr int SYSTEM_SOUND_COUNT = 17;
 
 // Opens the sound output. The format arguments are kept for the callers: the mixer runs
-// at its own rate and converts each buffer when it is loaded.
+// at its own rate and converts each buffer when it is loaded. False on a machine without a
+// sound device: the caller goes on without sound (every call here then does nothing).
 bool DS_Init(HWND window, DWORD sampleRate, WORD bitsPerSample, WORD channels);
 bool SoundEffectsReady();
 

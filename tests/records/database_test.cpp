@@ -143,6 +143,32 @@ TEST_F(DatabaseTest, ReservedValuesAndEffectParameterUpgrades) {
   }
 }
 
+TEST_F(DatabaseTest, OldSwordsAndAnimationsLackTheirLaterMembers) {
+  // Version 100: no reserved value, parts without the two flips.
+  WriteAll("w.dat", Cat({I32(100), I32(1), I32(0), I32(3), Str("sword"), Str("l.bmp"), Str("r.bmp"), I32(1),
+                         I32(8), I32(3), I32(4), I32(1), I32(5), I32(6), I32(7), I32(8), I32(9), I32(0)}));
+  std::vector<SwordTypeRecord> swords;
+  ASSERT_EQ(LoadTableFile(swords, "w.dat", SwordTypeRecord()), 1);
+  ASSERT_EQ(swords[0].parts.size(), 1u);
+  const SwordPartRecord& p = swords[0].parts[0];
+  EXPECT_EQ(p.xOffset, 3);
+  EXPECT_EQ(p.yOffset, 4);
+  EXPECT_EQ(p.xFlip, 1);
+  EXPECT_EQ(p.yFlip, 0);
+  EXPECT_EQ(p.position, 1);
+  EXPECT_EQ(p.duration, 9);
+  EXPECT_EQ(swords[0].rightFile, "r.bmp");
+
+  // Version 50: an animation without its three reserved values.
+  WriteAll("a.dat", Cat({I32(50), I32(1), I32(0), I32(1), Str("run"), I32(2), I32(3), I32(4), I32(5), I32(0), I32(0),
+                         I32(3), I32(6), I32(7), I32(1), I32(0)}));
+  std::vector<AnimeRecord> anime;
+  ASSERT_EQ(LoadTableFile(anime, "a.dat", AnimeRecord()), 1);
+  EXPECT_EQ(anime[0].reservedB, 1);
+  ASSERT_EQ(anime[0].frames.size(), 2u);
+  EXPECT_EQ(anime[0].frames[1].lock, 1);
+}
+
 TEST_F(DatabaseTest, TableResizeKeepsLoadedEntriesAndAppendsReaderDefaults) {
   // Version 160 has neither the large-cell flag nor the cell size.
   Bytes entry = Cat({I32(1), I32(0), I32(2), Str("b"), Str("b.bmp")});

@@ -46,6 +46,28 @@ struct Key {
   std::string text;
 };
 
+struct Status {
+  int32_t shown, icon;
+  std::string label;
+  int32_t digits, number, threshold, percent;
+};
+
+struct Ranking {
+  int32_t on;
+  std::vector<uint8_t> categories;
+};
+
+struct Item {
+  int32_t enabled;
+  std::string label;
+};
+
+std::vector<Item> Items(const std::vector<std::string>& labels) {
+  std::vector<Item> out;
+  for (const std::string& l : labels) out.push_back({1, l});
+  return out;
+}
+
 // Builds a System.dat of any version byte by byte.
 struct SystemFile {
   uint32_t version = 693;
@@ -53,17 +75,17 @@ struct SystemFile {
   std::map<int, int32_t> members;  // by number; missing ones are 0
   std::vector<uint8_t> carry = std::vector<uint8_t>(25, 0);
   std::vector<uint8_t> missCleared = std::vector<uint8_t>(25, 0);
-  int statusItems = 5;
+  std::vector<Status> statusItems = std::vector<Status>(5, Status{1, 1, "s", 2, 0, 0, 0});
   std::vector<int32_t> startLives = {5, 5, 5, 99};
   std::vector<int32_t> infinite = {1, 1, 1, 1};
-  int rankingKinds = 4;
+  std::vector<Ranking> rankings = std::vector<Ranking>(4, Ranking{1, std::vector<uint8_t>(5, 1)});
   std::vector<std::string> messages = std::vector<std::string>(28, "m");
   std::vector<std::string> sounds = std::vector<std::string>(17, "");
   std::vector<int32_t> music = {0, 0, 0, 0};
   std::vector<uint8_t> musicLoop = {1, 1, 1, 1};
-  std::vector<std::string> titleMenu = std::vector<std::string>(7, "t");
-  std::vector<std::string> mapMenu = std::vector<std::string>(4, "w");
-  std::vector<std::string> optionsMenu = std::vector<std::string>(6, "o");
+  std::vector<Item> titleMenu = Items(std::vector<std::string>(7, "t"));
+  std::vector<Item> mapMenu = Items(std::vector<std::string>(4, "w"));
+  std::vector<Item> optionsMenu = Items(std::vector<std::string>(6, "o"));
   std::vector<std::string> entryModes = std::vector<std::string>(4, "e");
   std::vector<Key> keys = {{0, "Direct3D", 2, ""}, {0, "WindowMode", 0, ""}};
 
@@ -92,25 +114,28 @@ struct SystemFile {
       Append(b, I32(static_cast<int32_t>(list.size())));
       for (const std::string& s : list) Append(b, Str(s));
     };
-    auto menu = [&b](const std::vector<std::string>& list) {
+    auto menu = [&b](const std::vector<Item>& list) {
       Append(b, I32(static_cast<int32_t>(list.size())));
-      for (const std::string& s : list) Append(b, Cat({I32(1), I32(1), I32(1), Str(s)}));
+      for (const Item& it : list) Append(b, Cat({I32(1), I32(it.enabled), I32(1), Str(it.label)}));
     };
     bytes(carry);
     if (Has(501)) bytes(missCleared);
-    Append(b, I32(statusItems));
-    for (int i = 0; i < statusItems; ++i) {
+    Append(b, I32(static_cast<int32_t>(statusItems.size())));
+    for (const Status& st : statusItems) {
       int plainCount = 3 + (Has(204) ? 1 : 0) + (Has(587) ? 2 : 0);
-      Append(b, Cat({I32(plainCount), I32(1), I32(1), I32(2)}));
-      if (Has(204)) Append(b, I32(0));
-      if (Has(587)) Append(b, Cat({I32(0), I32(0)}));
-      Append(b, Cat({I32(1), Str("s")}));
+      Append(b, Cat({I32(plainCount), I32(st.shown), I32(st.icon), I32(st.digits)}));
+      if (Has(204)) Append(b, I32(st.number));
+      if (Has(587)) Append(b, Cat({I32(st.threshold), I32(st.percent)}));
+      Append(b, Cat({I32(1), Str(st.label)}));
     }
     ints(startLives);
     if (Has(191)) ints(infinite);
     if (Has(186)) {
-      Append(b, I32(rankingKinds));
-      for (int i = 0; i < rankingKinds; ++i) Append(b, Cat({I32(1), I32(1), I32(0), I32(5), Bytes(5, 1)}));
+      Append(b, I32(static_cast<int32_t>(rankings.size())));
+      for (const Ranking& r : rankings) {
+        Append(b, Cat({I32(1), I32(r.on), I32(0), I32(static_cast<int32_t>(r.categories.size()))}));
+        Append(b, Bytes(r.categories.begin(), r.categories.end()));
+      }
     }
     strings(messages);
     strings(sounds);
@@ -151,15 +176,31 @@ TEST_F(SystemDataTest, DefaultFileIsTheDocumentedLayout) {
   f.carry = std::vector<uint8_t>(25, 0);
   for (int i : {0, 1, 13, 14, 16, 17, 19, 20, 21}) f.carry[static_cast<size_t>(i)] = 1;
   f.missCleared[11] = f.missCleared[12] = 1;
-  Bytes expected = f.Build();
-  // Status items, rankings, texts and keys carry their own defaults.
+  f.statusItems = {{1, 1, "スコア", 4, 0, 0, 0}, {1, 1, "スコア", 3, 0, 0, 0}, {1, 1, "HP", 0, 0, 0, 0},
+                   {1, 1, "SP", 0, 0, 0, 0},     {1, 1, "人", 2, 0, 0, 0}};
+  f.rankings = {{1, {1, 1, 1, 1, 1}}, {1, {1, 1, 1, 1, 1}}, {1, {1, 1, 1, 1, 1}}, {0, {0, 0, 0, 0, 0}}};
+  f.messages = {"ワールド", "ステージ", "スコア", "ハイスコア", "トータルスコア", "スコア", "残り時間",
+                "クリア時間", "残りHP", "残りSP", "ステージに挑む", "やっぱりやめる", "セーブする",
+                "やっぱりやめる", "オートセーブＯＮ", "オートセーブＯＦＦ",
+                "保存先が不明です！一度は「セーブ」して下さい！", "タイトルへ戻る", "やっぱりやめる", "しゅうりょう",
+                "つづける", "リトライ", "リトライ", "マップへ戻る", "Vキーでジャンルの切り替え",
+                "スペースキーでタイトルへ戻る", "スペースキーで終了", "F3キーでランキングへ登録"};
+  f.titleMenu = Items({"はじめから", "つづきから", "チャレンジ", "フリー", "リプレイ", "オプション", "しゅうりょう"});
+  f.mapMenu = Items({"セーブ", "オートセーブ", "もどる", "タイトルへ"});
+  f.optionsMenu = Items({"BGM", "SE", "ランキング登録", "ランキング登録名", "もどる", ""});
+  f.entryModes = {"手動登録（登録名入力）", "手動登録（登録名固定）", "自動登録（登録名入力）", "自動登録（登録名固定）"};
+  f.keys = {{0, "Direct3D", 2, ""},     {0, "WindowMode", 0, ""},      {0, "Bpp", 0, ""},     {0, "VSync", 2, ""},
+            {0, "D3D_FontCache", 0, ""}, {0, "DD_FontCache", 1, ""},   {0, "DD_VideoStretch", 0, ""},
+            {0, "ShowFps", 1, ""},       {1, "FreeStage", 0, ""},      {0, "English", 0, ""}};
+  const Bytes expected = f.Build();
+
   SystemDataRecord r;
   ASSERT_EQ(r.SaveFile("System.dat"), 1);
-  Bytes saved = ReadAll("System.dat");
+  const Bytes saved = ReadAll("System.dat");
   // The record part: version, 41 members in 155 bytes, the empty title.
-  ASSERT_GE(saved.size(), 4u + 4 + 155 + 8);
-  EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 4 + 4 + 155 + 8 + 4 + 25 + 4 + 25),
-            Bytes(expected.begin(), expected.begin() + 4 + 4 + 155 + 8 + 4 + 25 + 4 + 25));
+  EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 8), Cat({I32(693), I32(41)}));
+  EXPECT_EQ(Bytes(saved.begin() + 163, saved.begin() + 171), Cat({I32(1), I32(1)}));
+  EXPECT_EQ(saved, expected);
 
   // Reading it back and saving again gives the same bytes.
   SystemDataRecord back;
@@ -168,9 +209,6 @@ TEST_F(SystemDataTest, DefaultFileIsTheDocumentedLayout) {
   EXPECT_EQ(back.title, "");
   ASSERT_EQ(back.SaveFile("System2.dat"), 1);
   EXPECT_EQ(ReadAll("System2.dat"), saved);
-  EXPECT_EQ(back.MessageTable[16], "保存先が不明です！一度は「セーブ」して下さい！");
-  EXPECT_EQ(back.iniKeys[8].keyName, "FreeStage");
-  EXPECT_EQ(back.iniKeys[8].kind, 1);
 }
 
 TEST_F(SystemDataTest, ListsAndStringsOfACurrentFile) {
@@ -238,7 +276,7 @@ TEST_F(SystemDataTest, OldMenusMessagesAndKeysTakeTheirNewEntriesInPlace) {
   f.version = 150;
   f.messages.clear();
   for (int i = 0; i < 21; ++i) f.messages.push_back("m" + std::to_string(i));
-  f.mapMenu = {"save", "back", "title"};
+  f.mapMenu = Items({"save", "back", "title"});
   f.carry = std::vector<uint8_t>(22, 1);
   f.keys = {{0, "WindowMode", 1, ""}, {0, "Bpp", 16, ""}, {0, "VSync", 1, ""}, {0, "ShowFps", 0, ""},
             {1, "FreeStage", 0, "x.stg4"}};

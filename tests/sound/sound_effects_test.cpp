@@ -148,6 +148,19 @@ TEST_F(SoundEffectsTest, PanAndFrequencyOfABuffer) {
   EXPECT_EQ(PeakOf(s, 501 * 2), 0.0f);  // twice as fast: over after 500 frames
 }
 
+TEST_F(SoundEffectsTest, LoopingSoundFasterThanTheOutputStaysInsideItsSamples) {
+  // Two frames at the highest rate: every output frame steps past the end several times.
+  folder.WriteFile("se/a.wav", Wav16Mono(8000, ConstantSamples16(2, kLevel)));
+  Load({"se\\a.wav"}, 1, 0);
+  AudioBuffer* b = SoundSlots[0].buffers[0];
+  AudioSetFrequency(b, 1000000);
+  EXPECT_EQ(AudioGetFrequency(b), 200000u);
+  AudioPlay(b, true);
+  std::vector<float> s = Capture(1000);
+  EXPECT_NEAR(s[1998], 0.5f, 1e-3);
+  EXPECT_TRUE(AudioIsPlaying(b));
+}
+
 TEST_F(SoundEffectsTest, EmptyMissingAndNonPcmSlotsStaySilent) {
   folder.WriteFile("se/adpcm.wav", Riff(Chunk("fmt ", FmtBody(2, 1, 22050, 4)) + Chunk("data", "abcd")));
   folder.WriteFile("se/ok.wav", Wav16Mono(kRate, ConstantSamples16(100, kLevel)));

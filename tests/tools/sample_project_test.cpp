@@ -4,6 +4,7 @@
 
 #include "records/database.h"
 #include "records/system_data.h"
+#include "records/world_map.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -23,5 +24,13 @@ TEST(SampleProject, LoadsWithTheProgramsReaders) {
   EXPECT_EQ(SystemData.iniKeys.size(), 10u);
   ASSERT_EQ(ProjectDatabase.Bgm.size(), 4u);
   EXPECT_EQ(ProjectDatabase.Bgm[1].fileName, "bgm\\Title.mid");
+  WorldMapRecord map;
+  ASSERT_EQ(map.LoadFile("data\\WorldMap.dat"), 1);
+  ASSERT_EQ(map.nodes.size(), 3u);
+  for (const auto& node : map.nodes) {
+    ASSERT_FALSE(node.entries.empty());
+    EXPECT_EQ(map.cells[static_cast<size_t>(map.CellIndex(node.column, node.row))], 5) << node.name;
+  }
+  EXPECT_EQ(map.nodes[0].entries[0].stageFile, "data\\stg4\\Stage01.stg4");
   EXPECT_TRUE(log.Lines().empty()) << log.Text();
 }
