@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "runtime/report_log.h"
 
@@ -26,13 +27,32 @@ std::uint32_t Pack(int r, int g, int b, const ChannelLayout& l) {
 
 std::uint32_t AlphaBit(const ChannelLayout& l) { return static_cast<std::uint32_t>(l.alphaMax & 1) << l.alphaShift; }
 
+// Widening and narrowing by table: the per-pixel loops would otherwise divide three times.
+struct ScaleTables {
+  std::uint8_t widen[256][256];   // [maximum][channel]
+  std::uint8_t narrow[256][256];  // [maximum][8-bit value]
+  ScaleTables() {
+    for (int m = 0; m < 256; ++m)
+      for (int v = 0; v < 256; ++v) {
+        widen[m][v] = static_cast<std::uint8_t>(m > 0 && v <= m ? Widen(v, m) : 0);
+        narrow[m][v] = static_cast<std::uint8_t>(Narrow(v, m));
+      }
+  }
+};
+const ScaleTables& Scales() {
+  static const ScaleTables t;
+  return t;
+}
+
 Rgb Widened(std::uint32_t p, const ChannelLayout& l) {
   const Rgb c = Split(p, l);
-  return {Widen(c.r, l.redMax), Widen(c.g, l.greenMax), Widen(c.b, l.blueMax)};
+  const ScaleTables& t = Scales();
+  return {t.widen[l.redMax & 255][c.r & 255], t.widen[l.greenMax & 255][c.g & 255], t.widen[l.blueMax & 255][c.b & 255]};
 }
 
 std::uint32_t PackNarrowed(int r, int g, int b, const ChannelLayout& l) {
-  return Pack(Narrow(r, l.redMax), Narrow(g, l.greenMax), Narrow(b, l.blueMax), l);
+  const ScaleTables& t = Scales();
+  return Pack(t.narrow[l.redMax & 255][r & 255], t.narrow[l.greenMax & 255][g & 255], t.narrow[l.blueMax & 255][b & 255], l);
 }
 
 Rgb Bytes(std::uint32_t p) { return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)}; }
@@ -82,27 +102,53 @@ bool BlurPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int
     return true;
   }
   const bool keyed = flags == 1;
-  for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) {
-      if (!dst.Inside(x + c, y + r) || !src.Inside(sx + c, sy + r)) continue;
-      if (keyed && IsTransparent(ctx, ReadPixel(src, ctx.bpp, sx + c, sy + r))) continue;
-      // Sums in 32 bits at every depth: big boxes must not wrap.
-      std::int64_t sr = 0, sg = 0, sb = 0, count = 0;
-      const int r0 = std::max({r - radiusY, 0, -sy}), r1 = std::min({r + radiusY, h, src.height - sy});
-      const int c0 = std::max({c - radiusX, 0, -sx}), c1 = std::min({c + radiusX, w, src.width - sx});
-      for (int yy = r0; yy < r1; ++yy) {
-        for (int xx = c0; xx < c1; ++xx) {
-          const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + xx, sy + yy);
-          if (keyed && IsTransparent(ctx, p)) continue;
-          const Rgb v = ctx.bpp == 16 ? Split(p, ctx.pixel) : Bytes(p);
-          sr += v.r;
-          sg += v.g;
-          sb += v.b;
-          ++count;
-        }
+  // The part of the image rectangle that lies inside the source; nothing else is read.
+  const int c0 = std::max(0, -sx), c1 = std::min(w, src.width - sx);
+  const int r0 = std::max(0, -sy), r1 = std::min(h, src.height - sy);
+  if (c1 <= c0 || r1 <= r0) return true;
+  const int vw = c1 - c0, vh = r1 - r0;
+  // Summed tables of the channels and of the counted pixels (the box sums, exact, in 32 bits
+  // at every depth so that big boxes cannot wrap), built from the source as it was.
+  const std::size_t stride = static_cast<std::size_t>(vw) + 1;
+  std::vector<std::int32_t> tr(stride * (vh + 1), 0), tg(tr.size(), 0), tb(tr.size(), 0), tn(tr.size(), 0);
+  std::vector<std::uint8_t> centreOk(static_cast<std::size_t>(vw) * vh, 0);
+  for (int j = 0; j < vh; ++j) {
+    std::int32_t rr = 0, rg = 0, rb = 0, rn = 0;
+    for (int i = 0; i < vw; ++i) {
+      const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + c0 + i, sy + r0 + j);
+      if (!(keyed && IsTransparent(ctx, p))) {
+        const Rgb v = ctx.bpp == 16 ? Split(p, ctx.pixel) : Bytes(p);
+        rr += v.r;
+        rg += v.g;
+        rb += v.b;
+        ++rn;
+        centreOk[static_cast<std::size_t>(j) * vw + i] = 1;
       }
-      if (count == 0) continue;
-      const int ar = static_cast<int>(sr / count), ag = static_cast<int>(sg / count), ab = static_cast<int>(sb / count);
+      const std::size_t at = (j + 1) * stride + i + 1, above = j * stride + i + 1;
+      tr[at] = tr[above] + rr;
+      tg[at] = tg[above] + rg;
+      tb[at] = tb[above] + rb;
+      tn[at] = tn[above] + rn;
+    }
+  }
+  auto box = [&](const std::vector<std::int32_t>& t, int a0, int a1, int b0, int b1) {
+    return t[b1 * stride + a1] - t[b0 * stride + a1] - t[b1 * stride + a0] + t[b0 * stride + a0];
+  };
+  for (int j = 0; j < vh; ++j) {
+    const int r = r0 + j;
+    if (y + r < 0 || y + r >= dst.height) continue;
+    // Box rows r - radius up to r + radius (exclusive), inside the valid part.
+    const int b0 = std::clamp(r - radiusY, r0, r1) - r0, b1 = std::clamp(r + radiusY, r0, r1) - r0;
+    for (int i = 0; i < vw; ++i) {
+      const int c = c0 + i;
+      if (x + c < 0 || x + c >= dst.width) continue;
+      if (keyed && !centreOk[static_cast<std::size_t>(j) * vw + i]) continue;
+      const int a0 = std::clamp(c - radiusX, c0, c1) - c0, a1 = std::clamp(c + radiusX, c0, c1) - c0;
+      if (a1 <= a0 || b1 <= b0) continue;
+      const std::int32_t count = box(tn, a0, a1, b0, b1);
+      if (count <= 0) continue;
+      const int ar = box(tr, a0, a1, b0, b1) / count, ag = box(tg, a0, a1, b0, b1) / count,
+                ab = box(tb, a0, a1, b0, b1) / count;
       std::uint32_t out;
       if (ctx.bpp == 16) {
         if (Hardware(ctx) && ctx.destFullScreenBackBuffer) out = Pack(ar, ag * 2, ab, ctx.backBuffer);

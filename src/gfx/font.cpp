@@ -187,6 +187,11 @@ void Font::DrawLines(Canvas& canvas, int cx, int cy, DDSURFACEDATA* atlasDst, in
     }
   } else {
     const bool atlases = m_nAtlasOption && m_lpFastFont_Half && m_lpFastFont_FullAdd && atlasDst;
+    if (atlases) {
+      // Each atlas in one run, however the text mixes the two widths.
+      DDRegisterBatchTexture(&m_lpFastFont_Half->surface);
+      DDRegisterBatchTexture(&m_lpFastFont_FullAdd->surface);
+    }
     const bool symbols = SymbolsOn();
     int col = 0, row = 0;
     for (std::size_t i = 0; t[i]; ++i) {

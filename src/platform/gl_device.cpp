@@ -382,6 +382,16 @@ void DrawToWindow(unsigned source, int w, int h, int windowW, int windowH, int d
   glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
 
+void ReadWindow(int windowW, int windowH, std::uint32_t* out) {
+  if (windowW <= 0 || windowH <= 0) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  std::vector<std::uint32_t> rows(static_cast<size_t>(windowW) * windowH);
+  glReadPixels(0, 0, windowW, windowH, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+  for (int y = 0; y < windowH; ++y)
+    for (int x = 0; x < windowW; ++x)
+      out[static_cast<size_t>(y) * windowW + x] = rows[static_cast<size_t>(windowH - 1 - y) * windowW + x] & 0xFFFFFF;
+}
+
 void Finish() {
   if (g.started) glFinish();
 }

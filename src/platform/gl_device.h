@@ -45,6 +45,8 @@ void DrawQuads(unsigned target, unsigned source, const Vertex* vertices, int qua
 // Draws a texture's top-left w x h into the window's framebuffer at the given rectangle
 // (window pixels, top-left origin) after clearing the window to black.
 void DrawToWindow(unsigned source, int w, int h, int windowW, int windowH, int dx, int dy, int dw, int dh);
+// Reads the window framebuffer's pixels as 0x00RRGGBB, top row first (window captures).
+void ReadWindow(int windowW, int windowH, std::uint32_t* out);
 // Waits until every queued command has run (benchmarks, read-back tests).
 void Finish();
 

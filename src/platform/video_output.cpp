@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/gl_device.h"
 #include "platform/sdl_context.h"
@@ -17,7 +18,12 @@ struct VideoState {
   SDL_Texture* streaming = nullptr;
   SDL_Window* softWindow = nullptr;
   int streamW = 0, streamH = 0;
+  bool captureNext = false;
+  std::vector<std::uint32_t> capture;
+  int captureW = 0, captureH = 0;
 };
+// The window procedure may repaint while the drawing thread presents.
+std::mutex g_presentMutex;
 VideoState v;
 
 SDL_Window* Window() {
@@ -130,12 +136,29 @@ void VideoCloseSoftware() {
   DropOwnWindowIfUnused();
 }
 
+void VideoCaptureNextPresent() { v.captureNext = true; }
+
+bool VideoTakeCapture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+  if (v.capture.empty()) return false;
+  pixels.swap(v.capture);
+  v.capture.clear();
+  width = v.captureW, height = v.captureH;
+  return true;
+}
+
 void VideoPresent(const std::uint32_t* xrgb, int pitchPixels, unsigned glTexture, int imageW, int imageH) {
+  std::lock_guard<std::mutex> lock(g_presentMutex);
   if (glTexture && v.gl) {
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(v.glWindow, &ww, &wh);
     PresentRect r = ComputePresentRect(ww, wh, imageW, imageH);
     gldev::DrawToWindow(glTexture, imageW, imageH, ww, wh, r.x, r.y, r.w, r.h);
+    if (v.captureNext) {
+      v.captureNext = false;
+      v.capture.resize(static_cast<size_t>(ww) * wh);
+      gldev::ReadWindow(ww, wh, v.capture.data());
+      v.captureW = ww, v.captureH = wh;
+    }
     SDL_GL_SwapWindow(v.glWindow);
     return;
   }
@@ -154,6 +177,16 @@ void VideoPresent(const std::uint32_t* xrgb, int pitchPixels, unsigned glTexture
   SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
   SDL_RenderClear(v.renderer);
   SDL_RenderCopy(v.renderer, v.streaming, nullptr, &dst);
+  if (v.captureNext) {
+    v.captureNext = false;
+    v.capture.resize(static_cast<size_t>(ww) * wh);
+    if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, v.capture.data(), ww * 4) == 0) {
+      for (auto& p : v.capture) p &= 0xFFFFFF;
+      v.captureW = ww, v.captureH = wh;
+    } else {
+      v.capture.clear();
+    }
+  }
   SDL_RenderPresent(v.renderer);
 }
 

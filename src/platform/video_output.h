@@ -3,6 +3,7 @@
 // both back ends share (aspect kept, integer scaling where it fits, desktop full screen).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -26,6 +27,11 @@ void VideoCloseSoftware();
 
 // The shared present routine: exactly one of the two sources. xrgb rows are pitchPixels apart.
 void VideoPresent(const std::uint32_t* xrgb, int pitchPixels, unsigned glTexture, int imageW, int imageH);
+
+// The next present also keeps what the window shows (0x00RRGGBB, top row first), so a test
+// or a person can look at the real output.
+void VideoCaptureNextPresent();
+bool VideoTakeCapture(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 // Full screen means the desktop at its own mode; the picture is scaled into it.
 void VideoSetFullScreen(bool on);

@@ -353,6 +353,9 @@ int DataRecord::LoadFile(const char* path) {
   RecordFile* file = OpenRecordFileForRead(path);
   if (!file) return 0;
   std::unique_ptr<DataRecord> work = file->Damaged() ? nullptr : CloneForLoad();
+  // A class below a RecordOf<> class that does not name itself would be cut
+  // down to its base by the copy; such a record loads in place.
+  if (work && typeid(*work) != typeid(*this)) work.reset();
   if (!file->Damaged()) (work ? *work : *this).Load(*file);
   bool damaged = file->Damaged();
   bool cancelled = file->Cancelled();

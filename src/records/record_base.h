@@ -253,7 +253,8 @@ class DataRecord {
 // Base for record classes: adds what LoadFile needs to read into a copy and
 // take it over only when the whole file was sound, so a damaged file leaves
 // the live record as it was. Derive as `class X : public RecordOf<X>` (or
-// RecordOf<X, Y> to sit below another record class Y).
+// RecordOf<X, Y> to sit below another record class Y). A class that derives
+// from X without naming itself this way loads in place.
 template <class Derived, class Base = DataRecord>
 class RecordOf : public Base {
  public:

@@ -109,8 +109,8 @@ TEST_P(BackEndsAgree, SameScriptSamePicture) {
 }
 
 // 32 bits agree exactly; at 16 bits the OpenGL textures hold 5-bit green where the software
-// screen holds 6 bits, so a channel may differ by one 5-bit step.
-INSTANTIATE_TEST_SUITE_P(Depths, BackEndsAgree, ::testing::Values(CompareCase{32, 0}, CompareCase{16, 8}));
+// screen holds 6 bits, so a channel may differ by one 5-bit step plus the truncation of widening.
+INSTANTIATE_TEST_SUITE_P(Depths, BackEndsAgree, ::testing::Values(CompareCase{32, 0}, CompareCase{16, 9}));
 
 class GlOnly : public ::testing::Test {
  protected:

@@ -546,4 +546,53 @@ TEST_F(Definitions, DamagedListsAndFlagCountsFailTheRead) {
     EXPECT_FALSE(ReadFile(693, Le32(-1), [&](RecordFile& f) { LoadBlockList(f, commonBlocks); }));
 }
 
+// A character with flows whose commands hold settings and flows of their
+// own: every cut of the file must read as damaged, and no single changed
+// byte may crash the reader or make it read past the end.
+TEST_F(Definitions, CharacterReaderSurvivesEveryCutAndChangedByte) {
+    CharacterDefinition c;
+    c.flows.resize(2);
+    c.flows[0].startConditions.list.resize(1);
+    c.flows[0].keyConditions.resize(1);
+    c.flows[0].commands.resize(3);
+    c.flows[0].commands[0].kind = 19;  // message, 17 parameters
+    c.flows[0].commands[0].text = "hi";
+    c.flows[0].commands[1].kind = 12;  // sword
+    c.flows[0].commands[2].kind = 14;  // summon with flows
+    c.flows[0].commands[2].flows.resize(1);
+    c.flows[0].commands[2].flows[0].commands.resize(1);
+    c.flows[0].commands[2].flows[0].commands[0].kind = 2;
+    c.flows[1].commands.resize(1);
+    c.flows[1].commands[0].itemFlag = 0;
+    c.flows[1].commands[0].kind = 22;
+    const std::string bytes = Saved(c);
+    ASSERT_GT(bytes.size(), 300u);
+
+    CharacterDefinition whole;
+    ASSERT_TRUE(Load(whole, 693, bytes));
+    EXPECT_EQ(Saved(whole), bytes);
+
+    for (size_t cut = 0; cut < bytes.size(); cut += 3) {
+        CharacterDefinition d;
+        EXPECT_FALSE(Load(d, 693, bytes.substr(0, cut))) << "cut at " << cut;
+    }
+    // Each position gets one of four replacement bytes, in turn, under the
+    // current layout and under an old one with every upgrade step.
+    const char replacements[] = {'\x00', '\x7F', '\x80', '\xFF'};
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        const struct {
+            DataVersion version;
+            char value;
+        } runs[] = {{693, replacements[at % 4]}, {150, replacements[(at + 2) % 4]}};
+        for (const auto& run : runs) {
+            std::string changed = bytes;
+            changed[at] = run.value;
+            CharacterDefinition d;
+            ReadFile(run.version, changed, [&](RecordFile& f) { d.Load(f); });
+            CharacterDefinition copy = d;  // the result stays a usable record
+            copy.Validate();
+        }
+    }
+}
+
 }  // namespace

@@ -71,6 +71,16 @@ class InPlace : public DataRecord {
   }
 };
 
+// Derives from a RecordOf<> class without naming itself.
+class ValueTextMore : public ValueText {
+ public:
+  int32_t more = 0;
+  void RegisterFields(DataVersion v) override {
+    ValueText::RegisterFields(v);
+    AddField32(&more);
+  }
+};
+
 class RecordBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -244,6 +254,14 @@ TEST_F(RecordBaseTest, SurplusMemberNeverOverwritesTheFirstMember) {
   InPlace r;
   EXPECT_EQ(r.LoadFile("s.dat"), 0);
   EXPECT_NE(r.value, 99);
+}
+
+TEST_F(RecordBaseTest, ASubclassIsNotCutDownToItsBaseWhenLoading) {
+  WriteAll("m.dat", Cat({I32(693), I32(2), I32(7), I32(8), I32(1), Str("abc")}));
+  ValueTextMore r;
+  ASSERT_EQ(r.LoadFile("m.dat"), 1);
+  EXPECT_EQ(r.value, 7);
+  EXPECT_EQ(r.more, 8);
 }
 
 TEST_F(RecordBaseTest, MissingFileAndEmptyPath) {
