@@ -41,6 +41,8 @@ struct Font::Canvas {
 namespace {
 
 bool IsLead(BYTE b) { return platform::IsCp932LeadByte(b); }
+// Antialiased glyphs need the 8-bit alpha of 32-bit textures; 1-bit alpha keeps them solid.
+bool Antialiased() { return lpDTCon && ScreenBpp == 32; }
 bool IsTrail(BYTE b) { return platform::IsCp932TrailByte(b); }
 
 // Cuts a formatted text that was truncated so that no double-byte pair is split.
@@ -138,7 +140,7 @@ TextSize Font::MeasureGdi(const char* text) const {
 
 void Font::DrawChar(Canvas& canvas, int x, int y, BYTE lead, BYTE trail) {
   if (!m_lpFace) return;
-  const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, lpDTCon != nullptr);
+  const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, Antialiased());
   int px = x, py = y;
   if (m_bCentre) {
     px = x + m_nPitch / 2 - g.advance / 2;
@@ -175,7 +177,7 @@ void Font::DrawLines(Canvas& canvas, int cx, int cy, DDSURFACEDATA* atlasDst, in
       if (IsLead(t[i]) && IsTrail(t[i + 1])) trail = t[++i];
       const BYTE lead = trail ? t[i - 1] : t[i];
       if (m_lpFace) {
-        const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, lpDTCon != nullptr);
+        const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, Antialiased());
         if (DTLockGuard* lock = canvas.Get()) {
           int r = 0, gr = 0, b = 0;
           if (lpDTCon) r = (m_dwColor >> 16) & 255, gr = (m_dwColor >> 8) & 255, b = m_dwColor & 255;

@@ -267,8 +267,7 @@ static T EffectTypeEntry() {
   return e;
 }
 
-// The file of the table, as the loader and the writer see it.
-static int LoadOneTable(ProjectDatabaseTables& db, int table, const std::string& path) {
+int LoadDatabaseTable(ProjectDatabaseTables& db, int table, const std::string& path) {
   switch (table) {
     case kTableAnimeSet: return LoadTableFile(db.AnimeSet, path, AnimeSetRecord());
     case kTableAnime: return LoadTableFile(db.Anime, path, AnimeRecord());
@@ -303,7 +302,7 @@ static int SaveOneTable(ProjectDatabaseTables& db, int table, const std::string&
 int LoadDatabase(ProjectDatabaseTables& db) {
   for (int t = 0; t < kDatabaseTableCount; ++t) {
     const std::string& path = DatabaseTablePath(t);
-    if (!LoadOneTable(db, t, path)) {
+    if (!LoadDatabaseTable(db, t, path)) {
       ShowErrorBoxF("%s のロードに失敗！", path.c_str());
       return 0;
     }

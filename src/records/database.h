@@ -226,6 +226,9 @@ const std::string& DatabaseTablePath(int table);
 // that cannot be opened or is damaged (an error box names it); that table and
 // the ones after it keep their previous content.
 int LoadDatabase(ProjectDatabaseTables& db);
+// Reads one of the ten tables (a DatabaseTable) from the path; 0 when the
+// file cannot be opened or is damaged.
+int LoadDatabaseTable(ProjectDatabaseTables& db, int table, const std::string& path);
 // Entry 0 of CharaEffect and ScrEffect is always "no effect" (a table stored
 // without entries gets one).
 void FixDatabaseAfterLoad(ProjectDatabaseTables& db);

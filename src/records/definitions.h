@@ -93,7 +93,8 @@ public:
     int16_t tileY = 0;
     // Written with the tile position. The play code reads it as the index
     // of the placed item the character carries (-1 none); a new definition
-    // keeps the stored default 0.
+    // keeps the stored default 0, so a writer placing a character that
+    // carries nothing stores -1 itself.
     int32_t carriedItemIndex = 0;
     int8_t paletteKind = 0;
     int16_t paletteIndex = 0;

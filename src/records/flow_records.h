@@ -28,22 +28,22 @@ public:
     void Save(RecordFile& file) override;
 
     int8_t kind = 0;
-    int8_t leftSide = 0;          // status: 0 a status value, 1 a variable
+    int8_t leftSide = 0;          // "left kind"; status: 0 a status value, 1 a variable
     int8_t leftVariableKind = 0;  // 0 common, 1 stage
     int8_t subject = 0;           // 0 the character, 1 its target, 2 the system
     int8_t item = 0;
-    int16_t variableNumber = 0;   // state conditions: the constant compared with
-    int8_t rightSide = 0;         // 0 constant, 1 random, 2 status value, 3 variable
-    int32_t constant = 0;         // distance conditions: the range in hbl
+    int16_t variableNumber = 0;   // "value", "left index"; state conditions: the constant compared with
+    int8_t rightSide = 0;         // "right kind": 0 constant, 1 random, 2 status value, 3 variable
+    int32_t constant = 0;         // distance conditions: the "range" in hbl
     int32_t randomLow = 0;
     int32_t randomHigh = 0;
     int8_t rightSubject = 0;
     int8_t rightItem = 0;
     int8_t rightVariableKind = 0;
-    int16_t rightVariableNumber = 0;
+    int16_t rightVariableNumber = 0;  // "right index"
     int8_t comparison = 0;  // CompareOperator; pose: 1 negates; distance: 1 outside
     int8_t percent = 0;
-    int8_t axis = 0;        // distance: 0 horizontal .. 6 circle
+    int8_t axis = 0;        // "distance item": 0 horizontal .. 6 circle
 
 private:
     // Files before version 110 keep two int16 values here; read and dropped.
@@ -77,11 +77,11 @@ public:
     // 6 down-left, 7 up-right, 8 down-right, 9 any direction, 10 no button,
     // 11..18 buttons 1..8. The stored length is kept as read.
     std::vector<int8_t> keyStates;
-    int8_t facingRelative = 0;
+    int8_t facingRelative = 0;  // "mirror flag"
     int16_t minimumHold = 0;
     int16_t maximumHold = 0;
-    int8_t anyHold = 0;
-    int8_t rule = 0;
+    int8_t anyHold = 0;  // "any-length flag"
+    int8_t rule = 0;  // KeyConditionRule, the "mode"
 };
 
 class CommandRecord;
@@ -103,7 +103,7 @@ public:
 
     std::string name;  // emptied when read
     int8_t flowId = 0;        // 0 none, 1..26 = A..Z
-    int8_t switchLetter = 0;  // 0 none, 1..26 = a..z
+    int8_t switchLetter = 0;  // "switch number": 0 none, 1..26 = a..z
     int8_t removalFlag = 0;
     ConditionList startConditions;
     int8_t trigger = 0;  // FlowTrigger 0..19
@@ -137,7 +137,7 @@ public:
     std::string text;
     std::shared_ptr<cEdMove> move;
     std::shared_ptr<cEdShot> shot;
-    int16_t useTime = 0;
+    int16_t useTime = 0;  // "base use time", tenths of a second
     int16_t useTimeStep = 0;
     int8_t parallel = 0;
     int16_t sound = 0;

@@ -91,7 +91,7 @@ public:
 
     int8_t count = 0;
     int8_t pattern = 0;  // ShotPattern
-    int16_t patternParams[3] = {0, 0, 0};
+    int16_t patternParams[3] = {0, 0, 0};  // also called spacing, line count, line spacing
     int8_t origin = 0;     // lightning, surround: 0 target, 1 hero, 2 firer
     int8_t direction = 0;  // DirectionCode
     int8_t aimAtTarget = 0;
@@ -99,7 +99,7 @@ public:
     int16_t angleStep = 0;
     int8_t mirrorAngle = 1;
     int16_t randomSpread = 0;
-    int8_t rotateOffsets = 0;
+    int8_t rotateOffsets = 0;  // "rotate row"
     int8_t repeat = 0;  // the pattern fires repeat + 1 times
     int16_t xOffset = 0;
     int16_t xOffsetStep = 0;
@@ -109,11 +109,11 @@ public:
     int8_t mirrorYOffset = 0;
     int16_t graphic = 0;
     int8_t reservedA = 0;  // kept and saved, no behaviour
-    int8_t hidden = 0;
-    int8_t firersGroup = 1;
+    int8_t hidden = 0;  // "invisible"
+    int8_t firersGroup = 1;  // "group from firer"
     int8_t group = 0;
     int8_t reservedB = 0;
-    int8_t size = 1;
+    int8_t size = 1;  // "scale"
     int8_t reservedC = 0;
     int8_t guidance = 0;  // ShotGuidance; sword commands: SwordType entry
     int16_t guidanceParams[3] = {0, 0, 0};
@@ -123,11 +123,11 @@ public:
     int8_t accelerate = 0;
     int16_t acceleration = 0;
     int16_t accelerationStep = 0;
-    int8_t rangeLimit = 0;
+    int8_t rangeLimit = 0;  // "range switch"
     int16_t range = 0;
     int16_t rangeStep = 0;
-    int8_t stopAtRange = 0;
-    int8_t timeLimit = 0;
+    int8_t stopAtRange = 0;  // "stay when the range ends"
+    int8_t timeLimit = 0;  // "life switch"
     int16_t lifeTime = 0;
     int16_t lifeTimeStep = 0;
     int8_t passesBlocks = 0;
@@ -136,7 +136,7 @@ public:
     // flies on after hitting (a character / a block character).
     int8_t pierceCharacters = 0;
     int8_t pierceBlockCharacters = 0;
-    int8_t hitsShots = 0;
+    int8_t hitsShots = 0;  // the shoot-down flag; shotStrength its strength
     int8_t shotStrength = 0;
     int32_t power = 0;
     int16_t reservedD = 0;
@@ -144,14 +144,14 @@ public:
     int16_t hitEffect = 0;
     int8_t itemPalette = 0;  // 0 none, 1 common, 2 stage
     int16_t itemNumber = 0;
-    int8_t blockMode = 0;
-    int8_t summonPalette = 0;  // 0 common, 1 stage
-    int16_t summonNumber = 0;
+    int8_t blockMode = 0;  // "block change mode"
+    int8_t summonPalette = 0;  // 0 common, 1 stage (a summon's "palette")
+    int16_t summonNumber = 0;  // "palette index" of a summon
     int8_t summonGroup = 0;
     int8_t spareHero = 0;
     int8_t spareCharacters = 0;
     int8_t noScore = 0;
-    int8_t oppositeFacing = 0;
+    int8_t oppositeFacing = 0;  // "reverse facing"
 };
 
 // Make a new object with the defaults in the pointer (releasing what it held).

@@ -115,6 +115,87 @@ int WriteVarLen(BYTE* out, DWORD value) {
   return n;
 }
 
+namespace {
+
+bool ReadTrackEvents(const std::vector<BYTE>& bytes, std::vector<TrackEvent>& events, DWORD& latest,
+                     const char*& refusal) {
+  // Each track is read inside its own chunk length; chunks of other kinds between tracks
+  // are skipped. A chunk that claims more bytes than the file holds, or fewer track chunks
+  // than the header counts, marks the file as damaged.
+  const std::size_t size = bytes.size();
+  const BYTE* p = bytes.data();
+  const WORD trackCount = Be16(p + 10);
+  latest = 0;
+  std::size_t pos = 14;
+  for (WORD track = 0; track < trackCount;) {
+    if (size - pos < 8) {
+      refusal = "標準MIDIでない(4)";
+      return false;
+    }
+    DWORD length = Be32(p + pos + 4);
+    std::size_t body = pos + 8;
+    if (length > size - body) {
+      refusal = "標準MIDIでない";
+      return false;
+    }
+    if (std::memcmp(p + pos, "MTrk", 4) == 0) {
+      DWORD last = 0;
+      if (!ReadTrack(p, body, body + length, events, last)) {
+        refusal = "標準MIDIでない";
+        return false;
+      }
+      latest = std::max(latest, last);
+      ++track;
+    }
+    pos = body + length;
+  }
+  return true;
+}
+
+// Time order; at equal times the earlier track, and within a track the file order (the
+// events arrive track by track, so a stable sort keeps exactly that).
+void MergeTracks(std::vector<TrackEvent>& events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const TrackEvent& a, const TrackEvent& b) { return a.time < b.time; });
+}
+
+std::vector<BYTE> BuildFormat0Image(const std::vector<TrackEvent>& events, DWORD latest, BYTE division0,
+                                    BYTE division1) {
+  std::vector<BYTE> image = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, division0, division1,
+                             'M', 'T', 'r', 'k', 0, 0, 0, 0};
+  DWORD previous = 0;
+  for (const TrackEvent& e : events) {
+    AppendVarLen(image, e.time - previous);
+    image.push_back(e.status);
+    if (e.status == 0xFF) image.push_back(e.metaType);
+    if (e.status == 0xFF || e.status == 0xF0 || e.status == 0xF7) {
+      AppendVarLen(image, static_cast<DWORD>(e.data.size()));
+    }
+    image.insert(image.end(), e.data.begin(), e.data.end());
+    previous = e.time;
+  }
+  // One end of track at the latest end over all tracks.
+  AppendVarLen(image, std::max(latest, previous) - previous);
+  image.insert(image.end(), {0xFF, 0x2F, 0x00});
+  DWORD trackLength = static_cast<DWORD>(image.size() - MIDI_IMAGE_EVENTS);
+  for (int i = 0; i < 4; ++i) image[MIDI_IMAGE_TRACK_LENGTH + i] = static_cast<BYTE>(trackLength >> (24 - 8 * i));
+  return image;
+}
+
+}  // namespace
+
+std::vector<BYTE> ConvertToFormat0(const std::vector<BYTE>& bytes, const std::string& fileName) {
+  std::vector<TrackEvent> events;
+  DWORD latest = 0;
+  const char* refusal = nullptr;
+  if (!ReadTrackEvents(bytes, events, latest, refusal)) {
+    Refuse(refusal, fileName);
+    return {};
+  }
+  MergeTracks(events);
+  return BuildFormat0Image(events, latest, bytes[12], bytes[13]);
+}
+
 std::vector<BYTE> ParseSmfHeader(const std::vector<BYTE>& bytes, const std::string& fileName) {
   const std::size_t size = bytes.size();
   const BYTE* p = bytes.data();
@@ -140,59 +221,7 @@ std::vector<BYTE> ParseSmfHeader(const std::vector<BYTE>& bytes, const std::stri
     return {};
   }
 
-  // Each track is read inside its own chunk length; chunks of other kinds between tracks
-  // are skipped. A chunk that claims more bytes than the file holds, or fewer track chunks
-  // than the header counts, marks the file as damaged.
-  const WORD trackCount = Be16(p + 10);
-  std::vector<TrackEvent> events;
-  DWORD latest = 0;
-  std::size_t pos = 14;
-  for (WORD track = 0; track < trackCount;) {
-    if (size - pos < 8) {
-      Refuse("標準MIDIでない(4)", fileName);
-      return {};
-    }
-    DWORD length = Be32(p + pos + 4);
-    std::size_t body = pos + 8;
-    if (length > size - body) {
-      Refuse("標準MIDIでない", fileName);
-      return {};
-    }
-    if (std::memcmp(p + pos, "MTrk", 4) == 0) {
-      DWORD last = 0;
-      if (!ReadTrack(p, body, body + length, events, last)) {
-        Refuse("標準MIDIでない", fileName);
-        return {};
-      }
-      latest = std::max(latest, last);
-      ++track;
-    }
-    pos = body + length;
-  }
-
-  // Merge by time; at equal times the earlier track, and within a track the file order.
-  std::stable_sort(events.begin(), events.end(),
-                   [](const TrackEvent& a, const TrackEvent& b) { return a.time < b.time; });
-  if (!events.empty()) latest = std::max(latest, events.back().time);
-
-  std::vector<BYTE> image = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, p[12], p[13],
-                             'M', 'T', 'r', 'k', 0, 0, 0, 0};
-  DWORD previous = 0;
-  for (const TrackEvent& e : events) {
-    AppendVarLen(image, e.time - previous);
-    image.push_back(e.status);
-    if (e.status == 0xFF) image.push_back(e.metaType);
-    if (e.status == 0xFF || e.status == 0xF0 || e.status == 0xF7) {
-      AppendVarLen(image, static_cast<DWORD>(e.data.size()));
-    }
-    image.insert(image.end(), e.data.begin(), e.data.end());
-    previous = e.time;
-  }
-  AppendVarLen(image, latest - previous);
-  image.insert(image.end(), {0xFF, 0x2F, 0x00});
-  DWORD trackLength = static_cast<DWORD>(image.size() - MIDI_IMAGE_EVENTS);
-  for (int i = 0; i < 4; ++i) image[MIDI_IMAGE_TRACK_LENGTH + i] = static_cast<BYTE>(trackLength >> (24 - 8 * i));
-  return image;
+  return ConvertToFormat0(bytes, fileName);
 }
 
 MidiFile::MidiFile(const std::string& fileName) { LoadMidiFile(fileName); }

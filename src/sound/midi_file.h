@@ -32,6 +32,10 @@ class MidiFile {
 // Checks the header and converts; an empty result means refused (already reported).
 std::vector<BYTE> ParseSmfHeader(const std::vector<BYTE>& bytes, const std::string& fileName);
 
+// Reads every track (inside its chunk length), merges them by time and builds the image;
+// empty when the tracks are damaged (already reported).
+std::vector<BYTE> ConvertToFormat0(const std::vector<BYTE>& bytes, const std::string& fileName);
+
 // Reads a variable-length number from at most `available` bytes: the bytes read (1..4),
 // or 0 when four bytes all carry the continuation bit or the bytes run out first.
 int ReadVarLen(const BYTE* bytes, std::size_t available, DWORD& value);

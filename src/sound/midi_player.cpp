@@ -19,16 +19,6 @@ void PutLe32(BYTE* p, DWORD v) {
 
 constexpr DWORD kEndOfTrackWord = 0x002FFF;  // FF 2F 00 packed as a short message
 
-// Writes one 12-byte event; false when it does not fit.
-bool PutEvent(BYTE* buffer, DWORD size, DWORD& used, DWORD delta, DWORD word) {
-  if (size - used < 12) return false;
-  PutLe32(buffer + used, delta);
-  PutLe32(buffer + used + 4, 0);
-  PutLe32(buffer + used + 8, word);
-  used += 12;
-  return true;
-}
-
 }  // namespace
 
 MidiPlayer::MidiPlayer(const std::string& fileName) : MidiFile(fileName) {
@@ -41,8 +31,10 @@ MidiPlayer::MidiPlayer(const std::string& fileName, MidiRenderer* renderer) : Mi
 
 MidiPlayer::~MidiPlayer() { CloseMidiStream(); }
 
+std::string MidiErrorText(UINT code) { return MidiOutErrorText(code); }
+
 void MidiPlayer::ReportError(const char* what, UINT code) {
-  WriteReportAndTrace("Midi %s %s %s", m_FileName.c_str(), what, MidiOutErrorText(code).c_str());
+  WriteReportAndTrace("Midi %s %s %s", m_FileName.c_str(), what, MidiErrorText(code).c_str());
 }
 
 bool MidiPlayer::AtEnd() const {
@@ -61,7 +53,7 @@ void MidiPlayer::OpenMidiStream(MidiRenderer* renderer) {
     m_Headers[i].dwBufferLength = m_BufferSize;
     m_Headers[i].dwUser = static_cast<std::uintptr_t>(i);
   }
-  m_Thread = std::thread([this] { CallbackLoop(); });
+  m_Thread = std::thread([this] { MidiCallbackThread(); });
   // The thread's queue must exist before the stream can post to it.
   while (m_ThreadId.load() == 0) Sleep(1);
   while (!PostThreadMessage(m_ThreadId.load(), WM_APP, 0, 0)) Sleep(1);
@@ -105,7 +97,7 @@ void MidiPlayer::CloseMidiStream() {
   m_Stream = nullptr;
 }
 
-void MidiPlayer::CallbackLoop() {
+void MidiPlayer::MidiCallbackThread() {
   EnsureMessageQueue();
   m_ThreadId.store(GetCurrentThreadId());
   MSG msg;
@@ -145,114 +137,136 @@ void MidiPlayer::QueueNextBuffer() {
   m_NextBuffer = (m_NextBuffer + 1) % m_BufferCount;
 }
 
-DWORD MidiPlayer::FillStreamBuffer(DWORD position, MIDIHDR& header) {
-  BYTE* buffer = header.lpData;
-  const DWORD size = header.dwBufferLength;
-  std::memset(buffer, 0, size);
+namespace {
+
+// One stream buffer being filled.
+struct StreamFill {
+  BYTE* buffer;
+  DWORD size;
   DWORD used = 0;
-  DWORD consumed = 0;
   DWORD lastEvent = 0;
   bool any = false;
+
+  bool Fits(DWORD bytes) const { return size - used >= bytes; }
+  void Put(DWORD delta, DWORD word) {
+    lastEvent = used;
+    any = true;
+    PutLe32(buffer + used, delta);
+    PutLe32(buffer + used + 4, 0);
+    PutLe32(buffer + used + 8, word);
+    used += 12;
+  }
+  // The buffer ends: its last event asks for a refill when the stream reaches it.
+  void MarkLastForCallback() {
+    if (any) PutLe32(buffer + lastEvent + 8, Le32(buffer + lastEvent + 8) | MEVT_F_CALLBACK);
+  }
+};
+
+bool AppendShortEvent(StreamFill& fill, DWORD delta, BYTE status, BYTE d1, BYTE d2, std::size_t dataBytes) {
+  if (!fill.Fits(12)) return false;
+  DWORD word = status | (d1 << 8);
+  if (dataBytes == 2) word |= static_cast<DWORD>(d2) << 16;
+  fill.Put(delta, word);
+  return true;
+}
+
+// System exclusive data: the status byte and the data in a long record. A message larger
+// than a whole buffer could never be sent and would stall the song: it is dropped, and a
+// no-op record keeps its delta time.
+bool AppendLongEvent(StreamFill& fill, DWORD delta, BYTE status, const BYTE* data, DWORD length) {
+  DWORD count = length + 1;
+  DWORD need = 12 + ((count + 3) & ~3u);
+  if (need > fill.size) {
+    if (!fill.Fits(12)) return false;
+    fill.Put(delta, static_cast<DWORD>(MEVT_NOP) << 24);
+    return true;
+  }
+  if (!fill.Fits(need)) return false;
+  fill.Put(delta, (static_cast<DWORD>(MEVT_LONGMSG) << 24) | count);
+  fill.buffer[fill.lastEvent + 12] = status;
+  std::memcpy(fill.buffer + fill.lastEvent + 13, data, length);
+  fill.used = fill.lastEvent + need;
+  return true;
+}
+
+// A tempo change becomes a tempo record. Other meta events play nothing, but one with a
+// delta time leaves a no-op record, or every later event would come early.
+bool AppendMetaEvent(StreamFill& fill, DWORD delta, BYTE type, const BYTE* data, DWORD length) {
+  DWORD word;
+  if (type == 0x51 && length == 3) {
+    word = (static_cast<DWORD>(MEVT_TEMPO) << 24) | (data[0] << 16) | (data[1] << 8) | data[2];
+  } else if (delta == 0) {
+    return true;
+  } else {
+    word = static_cast<DWORD>(MEVT_NOP) << 24;
+  }
+  if (!fill.Fits(12)) return false;
+  fill.Put(delta, word);
+  return true;
+}
+
+bool AppendEndOfTrackEvent(StreamFill& fill, DWORD delta) {
+  if (!fill.Fits(12)) return false;
+  fill.Put(delta, MEVT_F_CALLBACK | kEndOfTrackWord);
+  return true;
+}
+
+}  // namespace
+
+DWORD MidiPlayer::FillStreamBuffer(DWORD position, MIDIHDR& header) {
+  StreamFill fill{header.lpData, header.dwBufferLength};
+  std::memset(fill.buffer, 0, fill.size);
+  DWORD consumed = 0;
   const BYTE* image = m_Image.data();
   const std::size_t end = m_Image.size();
-  auto markLast = [&] {
-    if (any) PutLe32(buffer + lastEvent + 8, Le32(buffer + lastEvent + 8) | MEVT_F_CALLBACK);
-  };
-  auto wrote = [&](DWORD at) {
-    lastEvent = at;
-    any = true;
-  };
   for (;;) {
+    // The image is our own, but every length is still checked against its end.
     std::size_t p = position + consumed;
-    if (p >= end) {
-      markLast();
-      break;
-    }
     DWORD delta = 0;
-    int n = ReadVarLen(image + p, end - p, delta);
+    int n = p < end ? ReadVarLen(image + p, end - p, delta) : 0;
     std::size_t q = p + static_cast<std::size_t>(n);
     if (n == 0 || q >= end) {
-      markLast();
+      fill.MarkLastForCallback();
       break;
     }
     const BYTE status = image[q];
-    const DWORD at = used;
+    bool fitted;
+    std::size_t next;
     if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
       std::size_t lenAt = q + (status == 0xFF ? 2 : 1);
       DWORD length = 0;
       int m = lenAt < end ? ReadVarLen(image + lenAt, end - lenAt, length) : 0;
       std::size_t dataAt = lenAt + static_cast<std::size_t>(m);
       if (m == 0 || length > end - dataAt) {
-        markLast();
+        fill.MarkLastForCallback();
         break;
       }
-      DWORD eventBytes = static_cast<DWORD>(dataAt + length - p);
+      next = dataAt + length;
       if (status == 0xFF && image[q + 1] == 0x2F && length == 0) {
-        if (PutEvent(buffer, size, used, delta, MEVT_F_CALLBACK | kEndOfTrackWord)) {
-          consumed += eventBytes;
-          wrote(at);
-        } else {
-          markLast();
-        }
+        if (AppendEndOfTrackEvent(fill, delta)) consumed += static_cast<DWORD>(next - p);
+        else fill.MarkLastForCallback();
+        break;  // the buffer ends with the song either way
+      }
+      fitted = status == 0xFF ? AppendMetaEvent(fill, delta, image[q + 1], image + dataAt, length)
+                              : AppendLongEvent(fill, delta, status, image + dataAt, length);
+    } else {
+      // A channel message: 1 data byte for program change and channel pressure, else 2.
+      std::size_t dataBytes = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
+      if (dataBytes > end - q - 1) {
+        fill.MarkLastForCallback();
         break;
       }
-      DWORD word = 0;
-      bool nop = false;
-      if (status == 0xFF) {
-        if (image[q + 1] == 0x51 && length == 3) {
-          word = (static_cast<DWORD>(MEVT_TEMPO) << 24) | (image[dataAt] << 16) | (image[dataAt + 1] << 8) |
-                 image[dataAt + 2];
-        } else if (delta == 0) {
-          consumed += eventBytes;  // other meta events play nothing
-          continue;
-        } else {
-          nop = true;  // ...but keep their delta time, or every later event comes early
-        }
-      } else {
-        DWORD count = length + 1;  // the status byte and the data
-        DWORD need = 12 + ((count + 3) & ~3u);
-        if (need > size) {
-          nop = true;  // a message larger than a whole buffer is dropped, its time kept
-        } else if (size - used < need) {
-          markLast();
-          break;
-        } else {
-          PutLe32(buffer + used, delta);
-          PutLe32(buffer + used + 4, 0);
-          PutLe32(buffer + used + 8, (static_cast<DWORD>(MEVT_LONGMSG) << 24) | count);
-          buffer[used + 12] = status;
-          std::memcpy(buffer + used + 13, image + dataAt, length);
-          used += need;
-          consumed += eventBytes;
-          wrote(at);
-          continue;
-        }
-      }
-      if (nop) word = static_cast<DWORD>(MEVT_NOP) << 24;
-      if (!PutEvent(buffer, size, used, delta, word)) {
-        markLast();
-        break;
-      }
-      consumed += eventBytes;
-      wrote(at);
-      continue;
+      next = q + 1 + dataBytes;
+      fitted = AppendShortEvent(fill, delta, status, image[q + 1], dataBytes == 2 ? image[q + 2] : 0, dataBytes);
     }
-    // A channel message: 1 data byte for program change and channel pressure, else 2.
-    std::size_t dataBytes = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
-    if (dataBytes > end - q - 1) {
-      markLast();
+    if (!fitted) {
+      // The event waits, delta included, for the next buffer.
+      fill.MarkLastForCallback();
       break;
     }
-    DWORD word = status | (image[q + 1] << 8);
-    if (dataBytes == 2) word |= static_cast<DWORD>(image[q + 2]) << 16;
-    if (!PutEvent(buffer, size, used, delta, word)) {
-      markLast();
-      break;
-    }
-    consumed += static_cast<DWORD>(q + 1 + dataBytes - p);
-    wrote(at);
+    consumed += static_cast<DWORD>(next - p);
   }
-  header.dwBytesRecorded = used;
+  header.dwBytesRecorded = fill.used;
   header.dwFlags = 0;
   header.dwOffset = 0;
   header.lpNext = nullptr;

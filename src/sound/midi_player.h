@@ -40,7 +40,7 @@ class MidiPlayer : public MidiFile {
   void QueueNextBuffer();
   bool AtEnd() const;
   void ReportError(const char* what, UINT code);
-  void CallbackLoop();
+  void MidiCallbackThread();
 
   int m_NextBuffer = 0;
   HMIDISTRM m_Stream = nullptr;
@@ -56,6 +56,9 @@ class MidiPlayer : public MidiFile {
   // The callback thread and the main (or game) thread both drive the player.
   std::recursive_mutex m_Lock;
 };
+
+// The text of a stream-out error code, for the report lines.
+std::string MidiErrorText(UINT code);
 
 // One player per music channel (null = none).
 class MidiChannelList {

@@ -21,6 +21,7 @@ namespace {
 // music off or on; the lock keeps the two apart.
 std::recursive_mutex g_MusicLock;
 bool g_SynthReported = false;
+bool g_VoxReported = false;  // a missing module is reported once per run, not per re-initialisation
 
 }  // namespace
 
@@ -39,7 +40,8 @@ bool VoxPlayers::Init() {
     FreeAudioModule(library);
     library = nullptr;
     // Without the module OGG music is off; MIDI music still plays.
-    WriteReport("oggの初期化に失敗！ OGGの音楽は鳴りません（%s）", error.c_str());
+    if (!g_VoxReported) WriteReport("oggの初期化に失敗！ OGGの音楽は鳴りません（%s）", error.c_str());
+    g_VoxReported = true;
     return false;
   }
   return true;

@@ -28,8 +28,8 @@ int MaxChannelDiff(std::uint32_t a, std::uint32_t b) {
 void FillPattern(DDSURFACEDATA* sd, int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const DWORD rgb = (static_cast<DWORD>(x * 4 & 255) << 16) | (static_cast<DWORD>(y * 4 & 255) << 8) | 0x40;
-      WriteRaw(sd, x, y, lpDTCon ? 0xFF000000u | rgb : rgb);
+      const int r = x * 4 & 255, g = y * 12 & 255;
+      DDFillRectColor(sd, x, y, 1, 1, lpDTCon ? 0xFF000040u | (r << 16) | (g << 8) : DDPackPixel(PixelInfo, r, g, 0x40));
     }
 }
 
@@ -246,6 +246,7 @@ TEST_P(EffectLayer, FadesFinishOnTheEleventhCallAtNineDegrees) {
   DDFillRect(&BackBuffer, 0, 0, 640, 480, 200);
   EXPECT_FALSE(DDFadeIn(work, 0, 255, 0, 0, 0, 9, base, false));
   EXPECT_EQ(ReadRgb(&BackBuffer)[240 * 640 + 320], 0u) << "a fade-in starts black";
+  EXPECT_TRUE(DDFadeIn(work, 0, 255, 0, 0, 0, 9, base, true)) << "its angle kept for the next call, until finished";
 }
 
 TEST_P(EffectLayer, EffectsNeverReadOutsideTheirSource) {
@@ -266,7 +267,8 @@ TEST_P(EffectLayer, EffectsNeverReadOutsideTheirSource) {
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, EffectLayer,
                          ::testing::Values(std::make_pair(false, 8), std::make_pair(false, 16),
-                                           std::make_pair(false, 32), std::make_pair(true, 32)),
+                                           std::make_pair(false, 32), std::make_pair(true, 16),
+                                           std::make_pair(true, 32)),
                          [](const auto& info) {
                            return std::string(info.param.first ? "opengl" : "software") +
                                   std::to_string(info.param.second);

@@ -21,7 +21,7 @@ struct Backend {
   int bpp;
 };
 const Backend kBackends[] = {{"software32", false, 32}, {"software16", false, 16}, {"software8", false, 8},
-                             {"opengl32", true, 32}};
+                             {"opengl32", true, 32}, {"opengl16", true, 16}};
 
 // A started layer with a white text colour (241) and a blue border colour (240).
 class FontLayer {

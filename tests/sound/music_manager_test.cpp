@@ -51,6 +51,10 @@ TEST_F(MusicManagerTest, MissingModuleTurnsOggOffButMidiStillPlays) {
   EXPECT_EQ(PlayingKind(), MUSIC_PLAYING_NOTHING);
   EXPECT_EQ(MusicManager.currentSlot, -1);
   EXPECT_EQ(MusicManager.midiChannels.At(0)->State(), MIDI_STOPPED);
+  // Switching music off and on again (the options screen) does not repeat the line.
+  ShutdownMusicManager();
+  Init();
+  EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST_F(MusicManagerTest, SlotFileByExtension) {
