@@ -14,6 +14,7 @@
 #include "gfx/frame_pacing.h"
 #include "gfx/gpu_bridge.h"
 #include "platform/clock.h"
+#include "platform/path_layer.h"
 #include "platform/video_output.h"
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
@@ -542,8 +543,8 @@ void DDBitmapTextF(DDSURFACEDATA* dst, int x, int y, int cellWidth, int cellHeig
   if (n >= static_cast<int>(sizeof buffer)) {
     int i = 0, last = 0;
     while (buffer[i] && i < static_cast<int>(sizeof buffer) - 1) {
-      int len = IsDoubleByteAt(buffer + i) ? 2 : 1;
-      if (i + len > static_cast<int>(sizeof buffer) - 1) break;
+      int len = IsSjisLeadByte(static_cast<unsigned char>(buffer[i])) ? 2 : 1;
+      if (i + len > static_cast<int>(sizeof buffer) - 1 || (len == 2 && buffer[i + 1] == 0)) break;
       i += len;
       last = i;
     }

@@ -51,9 +51,15 @@ void DDEnd();
 WORD DDPalToRGB16(const PALETTEENTRY& entry);
 void DDUpdateClientRect(HWND window);
 
-// Thread hand-over of the OpenGL context: the drawing thread attaches before its first frame,
-// the main thread detaches after start-up and attaches while the drawing thread waits in
-// SendMessage (device reset, dialog mode). No-ops under the software back end.
+// Thread hand-over of the OpenGL context (no-ops under the software back end). The context is
+// current on exactly one thread at a time:
+//  - the main thread from DDInit through start-up (pictures, fonts), then it detaches;
+//  - thGame attaches at the start of its loop and detaches when the loop ends;
+//  - around a device reset the drawing thread detaches before SendMessage(WM_USER+100), the
+//    main thread attaches for DDRestoreSurface and detaches, the drawing thread attaches again;
+//  - a thread that starts thPause or RankingThread detaches before Start and attaches after
+//    Wait; the started thread attaches first and detaches last;
+//  - DDUnInit makes the context current on the main thread after every drawing thread ended.
 void DDAttachDrawingThread();
 void DDDetachDrawingThread();
 

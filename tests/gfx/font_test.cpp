@@ -353,3 +353,26 @@ TEST(FontText, AtlasesComeBackAfterADeviceLoss) {
   t.f.DrawString(&BackBuffer, 0, 0, "ＡB漢");
   EXPECT_EQ(ReadRgb(&BackBuffer), before);
 }
+
+TEST(FontText, TextTakesThePaletteColourExactlyAtEverySoftwareDepth) {
+  struct Case {
+    int bpp;
+    PALETTEENTRY entry;
+    DWORD pixel;
+  };
+  const Case cases[] = {{8, {1, 2, 3, 0}, 241u},
+                        {16, {15, 40, 7, 0}, (15u << 11) | (40u << 5) | 7u},  // fields at pixel width
+                        {32, {0x12, 0x34, 0x56, 0}, 0x123456u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpp);
+    FontLayer layer(Backend{"software", false, c.bpp});
+    ASSERT_TRUE(layer.Started());
+    BasePalette[241] = c.entry;
+    for (int atlas : {2, 0}) {
+      TestFont t(16, 16, 16, atlas);
+      layer.Clear();
+      t.f.DrawString(&BackBuffer, 0, 0, "■");
+      EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 8, 8), c.pixel) << "atlas option " << atlas;
+    }
+  }
+}

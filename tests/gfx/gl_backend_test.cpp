@@ -384,3 +384,28 @@ TEST(GlFallback, OperationsTheRunningBackEndLacksTraceAndDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlSixteenBits, ProcessorPathTestsTheAlphaBitAndConvertsIntoTheFullScreenBackBuffer) {
+  gfxtest::LayerSession s(true, 16, 0);
+  ASSERT_TRUE(s.Started());
+  ASSERT_EQ(BackBuffer.lpDT->format, PixelFormat::RGB565);
+  DDSURFACEDATA sys;
+  ASSERT_TRUE(DDCreateSurface(&sys, 4, 1, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
+  // Opaque red, a transparent texel that has red bit 3 set, opaque white, fully transparent.
+  const DWORD texels[4] = {0xFC00, 0x2000, 0xFFFF, 0x0000};
+  for (int x = 0; x < 4; ++x) gfxtest::WriteRaw(&sys, x, 0, texels[x]);
+  DDFillRectColor(&BackBuffer, 0, 0, 8, 1, 0xFF0000FF);
+  DDBltFast(&BackBuffer, 0, 0, 4, 1, &sys, 0, 0, 1);
+  EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 0, 0), 0xF800u) << "red moved to its R5G6B5 place";
+  EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 1, 0), 0x001Fu) << "no alpha bit: transparent";
+  EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 2, 0), 0xFFDFu) << "green doubled into six bits";
+  EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 3, 0), 0x001Fu);
+  // Read back out of the back buffer into a texture, the layout converts the other way.
+  DDBltFast(&sys, 0, 0, 1, 1, &BackBuffer, 0, 0, 0);
+  EXPECT_EQ(gfxtest::RawPixel(&sys, 0, 0), 0xFC00u);
+  DDReleaseSurface(&sys);
+}
+
+}  // namespace

@@ -230,3 +230,27 @@ TEST(SoftwareText, BitmapTextWalksTheSheetByByte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoftwareText, LongFormattedTextIsCutBeforeASplitDoubleByteCharacter) {
+  gfxtest::LayerSession s(false, 32);
+  ASSERT_TRUE(s.Started());
+  DDSURFACEDATA sheet;
+  ASSERT_TRUE(DDCreateSurface(&sheet, 16, 16, 0, 1, 0, 0, 0));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) gfxtest::WriteRaw(&sheet, x, y, static_cast<DWORD>(y * 16 + x + 0x100));
+  // 254 letters fill the 255 characters the text may hold up to a double-byte pair whose
+  // second byte does not fit; 1 x 1 cells, so the 640-wide screen never wraps.
+  std::string letters(254, 'A');
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 2, 0);
+  DDBitmapTextF(&BackBuffer, 0, 0, 1, 1, &sheet, "%s%s", letters.c_str(), "\x82\xA0");
+  EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 253, 0), 0x100u + 'A');
+  EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 254, 0), 0u) << "the lead byte alone is not drawn";
+  DDBitmapTextF(&BackBuffer, 0, 1, 1, 1, &sheet, "%d%s", 42, "\x82\xA0");
+  EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 2, 1), 0x100u + 0x82);
+  EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 3, 1), 0x100u + 0xA0);
+  DDReleaseSurface(&sheet);
+}
+
+}  // namespace
