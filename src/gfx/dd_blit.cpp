@@ -277,7 +277,8 @@ int DDBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, in
     DDRedirectBackBuffer(src);
   }
   if (!dst->lpDT || !src->lpDT) return 0;
-  if (dst->lpDT->bRenderTarget && src->lpDT->memoryType != DTMEMORYTYPE_SYSTEM) {
+  // A copy within one texture cannot sample what it draws into: the processor copies it.
+  if (dst->lpDT->bRenderTarget && src->lpDT->memoryType != DTMEMORYTYPE_SYSTEM && src != dst) {
     // A source whose texture is missing (not made, or released by a lost device) draws nothing.
     if (!src->lpDT->texture || !dst->lpDT->texture) return 0;
     if (!DDClipBlt(dst, x, y, w, h, src, sx, sy, sw, sh)) return 0;

@@ -69,11 +69,23 @@ void FillTransparent(DDSURFACEDATA* sd, int x, int y, int w, int h) {
   else DDFillRectColor(sd, x, y, w, h, DDKeyPixel);
 }
 
+// The font colour as a software pixel: the index at 8 bits, the palette's own channel fields
+// at 16 bits (no round trip through 8 bits), the bytes at 32.
+DWORD SoftwarePixel(int bpp, int index) {
+  const PALETTEENTRY& e = BasePalette[std::clamp(index, 0, 255)];
+  if (bpp == 8) return static_cast<DWORD>(index);
+  if (bpp == 16)
+    return (static_cast<DWORD>(e.peRed & PixelInfo.nRedMax) << PixelInfo.nRedShift) |
+           (static_cast<DWORD>(e.peGreen & PixelInfo.nGreenMax) << PixelInfo.nGreenShift) |
+           (static_cast<DWORD>(e.peBlue & PixelInfo.nBlueMax) << PixelInfo.nBlueShift);
+  return DDPackPixel(PixelInfo, e.peRed, e.peGreen, e.peBlue);
+}
+
 void PlotGlyph(DTLockGuard& lock, const platform::GlyphImage& g, int px, int py, int r, int gr, int b, int index) {
   if (!lock.m_lpSD) return;
   const int w = lock.m_lpSD->nWidth, h = lock.m_lpSD->nHeight;
   const PixelFormat fmt = lock.m_format;
-  const DWORD solid = lpDTCon ? 0 : (lock.m_nBpp == 8 ? static_cast<DWORD>(index) : DDPackPixel(PixelInfo, r, gr, b));
+  const DWORD solid = lpDTCon ? 0 : SoftwarePixel(lock.m_nBpp, index);
   for (int j = 0; j < g.height; ++j) {
     const int y = py + g.top + j;
     if (y < 0 || y >= h) continue;

@@ -205,13 +205,14 @@ void Stop() {
   for (size_t i = 1; i < g.textures.size(); ++i) {
     if (g.textures[i].live) DeleteTexture(static_cast<unsigned>(i));
   }
-  g.textures.assign(1, TextureEntry{});
-  g.freeHandles.clear();
   glDeleteBuffers(1, &g.vbo);
   glDeleteBuffers(1, &g.ibo);
   glDeleteVertexArrays(1, &g.vao);
   glDeleteProgram(g.program);
+  // Handles are never reused across devices: a record released late must not hit a new texture.
+  std::vector<TextureEntry> retired(g.textures.size());
   g = DeviceState{};
+  g.textures = std::move(retired);
 }
 
 bool Started() { return g.started; }
@@ -274,7 +275,7 @@ void DeleteTexture(unsigned texture) {
   if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
   glDeleteTextures(1, &t->id);
   *t = TextureEntry{};
-  g.freeHandles.push_back(texture);
+  if (g.started) g.freeHandles.push_back(texture);
 }
 
 bool TextureSize(unsigned texture, int& width, int& height) {

@@ -315,3 +315,47 @@ TEST(BlendTableFile, BuiltFromAPaletteAndWrittenWhole) {
   ASSERT_EQ(written.size(), 65536u);
   EXPECT_EQ(static_cast<BYTE>(written[256]), 2);
 }
+
+TEST(HardwareQuads, RotationAndTintOnTheOpenGlBackEnd) {
+  LayerSession layer(true, 32);
+  ASSERT_TRUE(layer.Started());
+  DDSURFACEDATA src;
+  ASSERT_TRUE(DDCreateSurface(&src, 16, 16, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  FillPattern(&src, 16, 16);
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0xFF000000);
+  // Angle 0 through the quad is the plain copy, pivot at the image centre.
+  ASSERT_TRUE(DDRotateBlt(&BackBuffer, 108, 108, 16, 16, 8, 8, 0, &src, 0, 0, 1));
+  const auto turned0 = ReadRgb(&BackBuffer);
+  const auto picture = ReadRgb(&src);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_LE(MaxChannelDiff(turned0[(100 + y) * 640 + 100 + x], picture[y * 16 + x]), 1) << x << "," << y;
+  // A quarter turn clockwise: the top row runs down the right column.
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0xFF000000);
+  DDRotateBlt(&BackBuffer, 108, 108, 16, 16, 8, 8, 90, &src, 0, 0, 1);
+  const auto turned = ReadRgb(&BackBuffer);
+  for (int k = 1; k < 15; ++k) EXPECT_LE(MaxChannelDiff(turned[(100 + k) * 640 + 115], picture[k]), 1) << k;
+  // The tint: alpha 0 gives the full colour times the picture, 255 leaves it.
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0xFF8040C0);
+  DDChangeColor(&BackBuffer, 0, 0, 640, 480, 255, 0, 0, 0);
+  EXPECT_LE(MaxChannelDiff(ReadRgb(&BackBuffer)[5000], 0x8040C0), 1);
+  DDChangeColor(&BackBuffer, 0, 0, 640, 480, 0, 255, 255, 0);
+  EXPECT_LE(MaxChannelDiff(ReadRgb(&BackBuffer)[5000], 0x804000), 1) << "blue multiplied away";
+  DDReleaseSurface(&src);
+}
+
+TEST(HardwareQuads, EachBackEndRefusesWhatItLacks) {
+  {
+    LayerSession layer(false, 32);
+    ASSERT_TRUE(layer.Started());
+    DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0x123456);
+    EXPECT_EQ(DDChangeColor(&BackBuffer, 0, 0, 640, 480, 0, 255, 0, 0), 1);
+    EXPECT_EQ(RawPixel(&BackBuffer, 7, 7), 0x123456u) << "no tint in software";
+  }
+  LayerSession gl(true, 32);
+  ASSERT_TRUE(gl.Started());
+  DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0xFF123456);
+  EXPECT_EQ(DDFade_UnPal(&BackBuffer, 0, 0, 0, 0, &BackBuffer), 1);
+  EXPECT_EQ(RawPixel(&BackBuffer, 7, 7) & 0xFFFFFF, 0x123456u) << "no pixel fade in hardware";
+  EXPECT_TRUE(DDLoadBlendTable("bmp\\hbt\\hbt99.dat")) << "and no blend table to read";
+}

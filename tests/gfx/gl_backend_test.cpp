@@ -409,3 +409,20 @@ TEST(GlSixteenBits, ProcessorPathTestsTheAlphaBitAndConvertsIntoTheFullScreenBac
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelfCopy, ABlitWithinOneSurfaceCopiesOnBothBackEnds) {
+  for (bool gl : {false, true}) {
+    gfxtest::LayerSession s(gl, 32);
+    ASSERT_TRUE(s.Started());
+    DWORD a = gl ? 0xFF102030 : 0x102030, b = gl ? 0xFF405060 : 0x405060;
+    DDFillRectColor(&BackBuffer, 0, 0, 640, 2, a);
+    DDFillRectColor(&BackBuffer, 0, 0, 4, 2, b);
+    DDBltFast(&BackBuffer, 100, 0, 8, 2, &BackBuffer, 0, 0, 0);
+    EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 103, 1) & 0xFFFFFF, 0x405060u) << (gl ? "OpenGL" : "software");
+    EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 104, 1) & 0xFFFFFF, 0x102030u) << (gl ? "OpenGL" : "software");
+  }
+}
+
+}  // namespace

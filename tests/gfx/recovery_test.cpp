@@ -1,6 +1,9 @@
 // Device and surface recovery by injected loss, dialog mode and the full-screen message box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
+
 #include "gfx_fixture.h"
 #include "runtime/report_log.h"
 
@@ -102,6 +105,50 @@ TEST_F(Recovery, DialogModeAndMessageBoxes) {
     EXPECT_EQ(DDMesBox("lost text", "cap", MB_OK), 0);
   }
   EXPECT_EQ(ShowMessageBox("after", "c", MB_OK), IDOK) << "shut down: boxes no longer go through the layer";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SurfaceLists, GrowingVectorsKeepTheRestoreListPointingAtLiveSurfaces) {
+  gfxtest::LayerSession s(true, 32);
+  ASSERT_TRUE(s.Started());
+  std::vector<DDSURFACEDATA> surfaces;
+  std::vector<DDSURFACEFILE> files;
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(DDCreateSurfaceInVector(surfaces, files, 8 + i, 8, 1, 0, 0, 0));
+  ASSERT_EQ(files.size(), 9u);
+  EXPECT_EQ(files[3].nEmptyWidth, 11);
+  for (auto& sd : surfaces)
+    EXPECT_NE(std::find(SurfaceRestoreList.begin(), SurfaceRestoreList.end(), &sd), SurfaceRestoreList.end());
+  DDSimulateDeviceState(DDDeviceState::NotReset);
+  ASSERT_EQ(DDRestoreSurface(), 1);
+  for (auto& sd : surfaces) {
+    EXPECT_NE(sd.lpDT->texture, 0u);
+    EXPECT_EQ(sd.bLost, 1);
+  }
+  DDReleaseSurfaceVector(surfaces);
+  EXPECT_TRUE(SurfaceRestoreList.empty() ||
+              std::none_of(SurfaceRestoreList.begin(), SurfaceRestoreList.end(), [&](DDSURFACEDATA* p) {
+                return p >= surfaces.data() && p < surfaces.data() + surfaces.size();
+              }));
+}
+
+TEST(SurfaceLists, RemovingASurfaceTakesItsFileEntryWithIt) {
+  gfxtest::LayerSession s(false, 16);
+  ASSERT_TRUE(s.Started());
+  std::list<DDSURFACEDATA> surfaces;
+  std::list<DDSURFACEFILE> files;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(DDCreateSurfaceInList(surfaces, files, 4 + i, 4, 0, 1, 0, 0));
+  DDSURFACEDATA stranger;
+  EXPECT_EQ(DDRemoveSurfaceFromList(surfaces, files, &stranger), 0);
+  EXPECT_EQ(surfaces.size(), 3u);
+  DDSURFACEDATA* middle = &*std::next(surfaces.begin());
+  EXPECT_EQ(DDRemoveSurfaceFromList(surfaces, files, middle), 1);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files.front().nEmptyWidth, 4);
+  EXPECT_EQ(files.back().nEmptyWidth, 6);
+  DDReleaseSurfaceList(surfaces);
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// Sound effects and screen music of the sample project, generated: 16-bit WAV files and
+// Standard MIDI files, written into the game folder where the database names them.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sample/sample_parts.h"
+#include "sound/midi_file.h"
+#include "sound/wave_file.h"
+
+namespace {
+
+void Le(std::string& s, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+void Be(std::string& s, std::uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::string p = path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", p.c_str());
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// 22050 Hz, 16-bit mono; `tone(t)` gives the signal at t seconds.
+template <class Tone>
+std::string Wave(double seconds, Tone tone) {
+  const int rate = 22050;
+  const int frames = static_cast<int>(seconds * rate);
+  std::string data;
+  for (int i = 0; i < frames; ++i) {
+    double t = static_cast<double>(i) / rate;
+    double fade = 1.0 - static_cast<double>(i) / frames;
+    Le(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(12000 * fade * tone(t))), 2);
+  }
+  std::string s = "RIFF";
+  Le(s, 36 + static_cast<std::uint32_t>(data.size()), 4);
+  s += "WAVEfmt ";
+  Le(s, 16, 4);
+  Le(s, 1, 2);
+  Le(s, 1, 2);
+  Le(s, rate, 4);
+  Le(s, rate * 2, 4);
+  Le(s, 2, 2);
+  Le(s, 16, 2);
+  s += "data";
+  Le(s, static_cast<std::uint32_t>(data.size()), 4);
+  return s + data;
+}
+
+double Square(double phase) { return std::fmod(phase, 1.0) < 0.5 ? 1.0 : -1.0; }
+
+// A short tune: one track per voice (format 1), 480 ticks a quarter note.
+struct Voice {
+  int channel, program;
+  std::vector<int> notes;  // one per eighth note; 0 rests
+};
+
+void VarLen(std::string& s, std::uint32_t v) {
+  std::string bytes(1, static_cast<char>(v & 0x7F));
+  while (v >>= 7) bytes.insert(bytes.begin(), static_cast<char>((v & 0x7F) | 0x80));
+  s += bytes;
+}
+
+std::string TrackChunk(const std::string& events) {
+  std::string s = "MTrk";
+  Be(s, static_cast<std::uint32_t>(events.size()), 4);
+  return s + events;
+}
+
+std::string Song(int tempoMicros, const std::vector<Voice>& voices) {
+  std::string tempo;
+  VarLen(tempo, 0);
+  tempo += "\xFF\x51\x03";
+  Be(tempo, static_cast<std::uint32_t>(tempoMicros), 3);
+  tempo += std::string("\x00\xFF\x2F\x00", 4);
+  std::string s = "MThd";
+  Be(s, 6, 4);
+  Be(s, 1, 2);
+  Be(s, static_cast<std::uint32_t>(voices.size() + 1), 2);
+  Be(s, 480, 2);
+  s += TrackChunk(tempo);
+  for (const Voice& v : voices) {
+    std::string e;
+    VarLen(e, 0);
+    e.push_back(static_cast<char>(0xC0 | v.channel));
+    e.push_back(static_cast<char>(v.program));
+    int wait = 0;
+    for (int note : v.notes) {
+      if (note == 0) {
+        wait += 240;
+        continue;
+      }
+      VarLen(e, static_cast<std::uint32_t>(wait));
+      e.push_back(static_cast<char>(0x90 | v.channel));
+      e.push_back(static_cast<char>(note));
+      e.push_back(static_cast<char>(96));
+      VarLen(e, 220);
+      e.push_back(static_cast<char>(0x80 | v.channel));
+      e.push_back(static_cast<char>(note));
+      e.push_back(0);
+      wait = 20;
+    }
+    VarLen(e, static_cast<std::uint32_t>(wait));
+    e += std::string("\xFF\x2F\x00", 3);
+    s += TrackChunk(e);
+  }
+  return s;
+}
+
+bool WriteSounds() {
+  MakeSampleFolder("wav");
+  MakeSampleFolder("bgm");
+  const double pi = 3.14159265358979;
+  bool ok = WriteBytes("wav\\jump.wav", Wave(0.25, [&](double t) { return std::sin(2 * pi * (300 + 1200 * t) * t); })) &&
+            WriteBytes("wav\\coin.wav", Wave(0.3, [](double t) { return 0.6 * Square((t < 0.08 ? 988 : 1319) * t); }));
+  const std::vector<int> bass = {36, 0, 43, 0, 41, 0, 43, 0, 36, 0, 43, 0, 45, 0, 43, 0};
+  struct Tune {
+    const char* file;
+    int tempo;
+    std::vector<Voice> voices;
+  } tunes[] = {
+      {"bgm\\Title.mid", 500000, {{0, 0, {60, 64, 67, 72, 67, 64, 60, 0, 62, 65, 69, 74, 69, 65, 62, 0}}, {1, 32, bass}}},
+      {"bgm\\WorldMap.mid", 450000, {{0, 73, {67, 69, 71, 72, 71, 69, 67, 64, 65, 67, 69, 67, 65, 64, 62, 0}}, {1, 32, bass}}},
+      {"bgm\\Stage.mid", 380000, {{0, 80, {72, 0, 72, 74, 76, 0, 74, 72, 71, 0, 71, 72, 74, 0, 67, 0}}, {1, 33, bass}}},
+      {"bgm\\Challenge.mid", 340000, {{0, 30, {64, 64, 67, 64, 69, 67, 64, 62, 64, 64, 67, 64, 71, 69, 67, 0}}, {1, 33, bass}}},
+      {"bgm\\Option.mid", 600000, {{0, 11, {72, 67, 64, 67, 72, 76, 79, 0, 77, 74, 71, 74, 77, 74, 71, 0}}}},
+  };
+  for (const Tune& t : tunes) ok = ok && WriteBytes(t.file, Song(t.tempo, t.voices));
+  // Read back with the program's own readers.
+  WaveRecord wave;
+  for (const char* file : {"wav\\jump.wav", "wav\\coin.wav"}) {
+    if (ok && !ReadWaveFile(file, wave)) {
+      std::fprintf(stderr, "%s does not read back\n", file);
+      ok = false;
+    }
+  }
+  for (const Tune& t : tunes) {
+    if (ok && !MidiFile(t.file).HasImage()) {
+      std::fprintf(stderr, "%s does not read back\n", t.file);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+const SamplePart soundPart(40, "sound effects and music", &WriteSounds);
+
+}  // namespace
