@@ -5,7 +5,7 @@
 
 #include "app/app_globals.h"
 #include "platform/gtk_file_chooser.h"
-#include "ui/dialog_mode.h"
+#include "gfx/dd_recovery.h"
 
 namespace {
 
