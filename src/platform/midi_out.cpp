@@ -31,16 +31,19 @@ class MidiStream {
   double m_FramesSince = 0.0;  // frames played since the last event fell due
   std::uintptr_t m_StopCount = 0;
 
+  // A division that gives no time (0 ticks) is taken as 96 ticks a quarter note, so that
+  // time still passes and a looping song cannot spin.
   double FramesPerTick(int rate) const {
-    if (m_Division & 0x8000) {
-      int fps = -static_cast<std::int8_t>(m_Division >> 8);
-      int ticksPerFrame = static_cast<int>(m_Division & 0xFF);
+    DWORD division = m_Division;
+    if (division & 0x8000) {
+      int fps = -static_cast<std::int8_t>(division >> 8);
+      int ticksPerFrame = static_cast<int>(division & 0xFF);
       double framesPerSecond = fps == 29 ? 29.97 : fps;
-      if (framesPerSecond <= 0 || ticksPerFrame == 0) return 0.0;
-      return rate / (framesPerSecond * ticksPerFrame);
+      if (framesPerSecond > 0 && ticksPerFrame > 0) return rate / (framesPerSecond * ticksPerFrame);
+      division = 0;
     }
-    if (m_Division == 0) return 0.0;
-    return static_cast<double>(rate) * m_Tempo / (1e6 * m_Division);
+    if (division == 0) division = 96;
+    return static_cast<double>(rate) * m_Tempo / (1e6 * division);
   }
 
   void Post(UINT message, MIDIHDR* header) {

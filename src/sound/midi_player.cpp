@@ -78,10 +78,7 @@ void MidiPlayer::CloseMidiStream() {
   if (!HasImage()) return;
   // The callback thread ends first, so no refill can reach a closed stream.
   if (m_Thread.joinable()) {
-    while (!PostThreadMessage(m_ThreadId.load(), WM_QUIT, 0, 0)) {
-      if (!m_Thread.joinable()) break;
-      Sleep(1);
-    }
+    while (!m_ThreadEnded.load() && !PostThreadMessage(m_ThreadId.load(), WM_QUIT, 0, 0)) Sleep(1);
     m_Thread.join();
   }
   std::lock_guard<std::recursive_mutex> guard(m_Lock);
@@ -120,6 +117,7 @@ void MidiPlayer::MidiCallbackThread() {
     }
   }
   ReleaseMessageQueue();
+  m_ThreadEnded.store(true);
 }
 
 void MidiPlayer::QueueNextBuffer() {

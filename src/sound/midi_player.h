@@ -52,6 +52,7 @@ class MidiPlayer : public MidiFile {
   int m_State = MIDI_STOPPED;
   std::thread m_Thread;
   std::atomic<DWORD> m_ThreadId{0};
+  std::atomic<bool> m_ThreadEnded{false};
   int m_Loop = 0;
   // The callback thread and the main (or game) thread both drive the player.
   std::recursive_mutex m_Lock;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "gfx/font.h"
+#include "platform/encoding.h"
+#include "runtime/report_log.h"
 #include "gfx_fixture.h"
 
 namespace {
@@ -218,14 +220,18 @@ TEST(FontText, FullAtlasDrawsDirectlyOnceFull) {
 }
 
 TEST(FontText, NoAtlasesWithoutOptionOrWithoutPitch) {
+  ScopedGameFolder folder;
+  SetTraceLog(1, "trace.txt");
   FontLayer layer(kBackends[0]);
   ASSERT_TRUE(layer.Started());
   TestFont third(30, 32, 32, 0);
   EXPECT_EQ(third.f.m_lpFastFont_Half, nullptr);
   EXPECT_EQ(third.f.m_lpFastFont_FullAdd, nullptr);
   TestFont proportional(16, 0, 16, 2);
+  SetTraceLog(0, nullptr);
   EXPECT_TRUE(proportional.ok);
   EXPECT_EQ(proportional.f.m_lpFastFont_Half, nullptr);
+  EXPECT_NE(folder.ReadFile("trace.txt").find(Cp932ToUtf8("※フォントクラスで文字間が未設定！")), std::string::npos);
   layer.Clear();
   proportional.f.DrawString(&BackBuffer, 0, 0, "Hi");
   EXPECT_GT(Lit(ReadRgb(&BackBuffer)), 10) << "drawn directly";
@@ -373,6 +379,22 @@ TEST(FontText, TextTakesThePaletteColourExactlyAtEverySoftwareDepth) {
       layer.Clear();
       t.f.DrawString(&BackBuffer, 0, 0, "■");
       EXPECT_EQ(gfxtest::RawPixel(&BackBuffer, 8, 8), c.pixel) << "atlas option " << atlas;
+    }
+  }
+}
+
+TEST(FontText, CharactersTheFaceLacksDrawItsMissingGlyphBox) {
+  for (const Backend& b : {kBackends[0], kBackends[3]}) {
+    SCOPED_TRACE(b.name);
+    FontLayer layer(b);
+    ASSERT_TRUE(layer.Started());
+    for (int atlas : {2, 0}) {
+      TestFont t(16, 16, 16, atlas);
+      layer.Clear();
+      t.f.DrawString(&BackBuffer, 0, 0, "\xF0\x40" "A");  // a user-defined character, then A
+      const auto px = ReadRgb(&BackBuffer);
+      EXPECT_GT(Lit(Region(px, 0, 0, 16, 16)), 10) << "the box";
+      EXPECT_GT(Lit(Region(px, 16, 0, 16, 16)), 10) << "and the text goes on";
     }
   }
 }

@@ -70,6 +70,7 @@ TEST_F(StreamTest, EventsFallDueByTickAndTempo) {
       {"tempo change", 480, {{0, 0x643C90}, {480, tempo250k}, {0, 0x003C80}, {480, 0x643E90}}, {0, 22050, 33075}},
       // SMPTE 25 frames of 40 ticks: 1000 ticks a second, tempo events change nothing.
       {"SMPTE", 0xE728, {{100, 0x643C90}, {0, tempo250k}, {500, 0x003C80}}, {4410, 26460}},
+      {"division 0 counts as 96", 0, {{48, 0x643C90}}, {11025}},
       {"NOP events only pass time", 96, {{48, static_cast<DWORD>(MEVT_NOP) << 24}, {48, 0x643C90}}, {22050}},
   };
   for (const Case& c : cases) {

@@ -169,3 +169,36 @@ TEST_F(MusicManagerTest, MidiNoteIsHeardAfterItsDeltaAndSilentAfterItsNoteOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The synthesiser is made once per run, so this runs in a fresh process of its own.
+TEST(MidiSynth, SoundFontFromTheEnvironmentAndAMissingOneIsReportedOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("VELMAROTH_SOUNDFONT", "/nonexistent/none.sf2", 1);
+        ScopedGameFolder folder;
+        ReportLogCapture log;
+        SetAudioModuleDirectory(folder.Path());
+        AudioSetManualRendering(true);
+        folder.WriteFile("bgm/Title.mid", kShortSong);
+        bool ok = InitMusicManager(1, OggMusicFiles, MidiMusicFiles, 5) == 1;
+        ok = ok && !MidiSynthReady() && MidiSoundFontPath() == "/nonexistent/none.sf2";
+        ok = ok && MidiSynthError().find("/nonexistent/none.sf2") != std::string::npos;
+        // The song still runs (silently): the game goes on.
+        ok = ok && PlayMusicSlot(0, MUSIC_SLOT_TITLE, 1, 0, 1) == 1;
+        ok = ok && PeakOfMix(4096) < 1e-6f;
+        ShutdownMusicManager();
+        ok = ok && InitMusicManager(1, OggMusicFiles, MidiMusicFiles, 5) == 1;
+        ShutdownMusicManager();
+        int synthLines = 0;
+        for (const std::string& line : log.Lines())
+          if (line.find("/nonexistent/none.sf2") != std::string::npos) ++synthLines;
+        ok = ok && synthLines == 1;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

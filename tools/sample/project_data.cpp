@@ -19,6 +19,7 @@ bool WriteSystemData() {
   SystemDataRecord system;
   system.SetDefaults();
   system.title = "ベルマロスの冒険";
+  system.challengeStageCount = kSampleChallengeStages;
   if (!system.SaveFile("default\\System.dat")) {
     std::fprintf(stderr, "cannot write default/System.dat\n");
     return false;

@@ -13,3 +13,6 @@ struct SamplePart {
 
 // Creates the folder (and its parents) below the game folder; "\" or "/" separators.
 bool MakeSampleFolder(const std::string& relative);
+
+// Challenge stages the sample writes; its system data counts exactly these.
+inline constexpr int kSampleChallengeStages = 3;
