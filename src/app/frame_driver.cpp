@@ -1,0 +1,118 @@
+#include "app/frame_driver.h"
+
+#include "app/app_globals.h"
+#include "gfx/font.h"
+#include "gfx/graphics.h"
+#include "app/least_forms/stage_play.h"
+#include "app/main_window.h"
+#include "app/scene_manager.h"
+#include "runtime/system_ini.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "runtime/frame_timing.h"
+#include "runtime/report_log.h"
+#include "runtime/thread.h"
+
+FrameStatistics FrameStats;
+int PresentByBlit = 0;
+
+namespace {
+// While the play scene exists, FrameRate holds the stage's own rate (stage set-up writes it).
+bool PlaySceneFasterThan60() { return CurrentPlayScene && SceneManager.FrameRate > 60; }
+}  // namespace
+
+unsigned GameLoop(void*) {
+  DDAttachDrawingThread();
+  MSG msg;
+  for (;;) {
+    Thread::CheckSuspend();
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        TraceLine("GameLoop WM_QUIT!");
+        break;
+      }
+      continue;  // the start handshake and anything else is dropped
+    }
+    if (!AppActive.load()) {
+      Sleep(1);
+      continue;
+    }
+    if (!SceneManager.RunFrame()) {
+      PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+      break;
+    }
+  }
+  DDDetachDrawingThread();
+  return 1;
+}
+
+void WaitFrame() {
+  if (lpDTCon || !lpDDCon) return;
+  while (!IsFrameDue(static_cast<DWORD>(SceneManager.FrameRate))) Sleep(1);
+}
+
+bool RestoreLostSurfaces() {
+  if (lpDTCon || !lpDDCon) return true;
+  if (!DDIsPrimaryLost()) return true;
+  if (!DDRestore()) return false;
+  // The surface groups of stage play and the menu screens are restored by their owners'
+  // surfaces once those subsystems keep them; the software surfaces are never lost otherwise.
+  return true;
+}
+
+void PollPlayerInput() {
+  // Player input and the key configuration read here once they land.
+}
+
+void PresentFrame() {
+  if (lpDTCon) {
+    if (!DDPresent(SceneManager.FrameRate, 0, nullptr)) {
+      // Device recovery runs on the main thread while this thread waits in the Send.
+      DDDetachDrawingThread();
+      SendMessage(MainWindowHandle, WM_USER_RESTORE_DEVICE, 0, 0);
+      DDAttachDrawingThread();
+    }
+    return;
+  }
+  if (!lpDDCon) return;
+  if (DDWindowed) {
+    if (!PlaySceneFasterThan60()) DDWaitVBlank();
+    DDPresentWindow();
+    return;
+  }
+  DDPresentFullScreen(PresentByBlit || PlaySceneFasterThan60() ? 1 : 0);
+}
+
+int SceneManagerData::RunFrame() {
+  WaitFrame();
+  StampFrameStart();
+  if (lpDDCon && !RestoreLostSurfaces()) return 0;
+  PollPlayerInput();
+  try {
+    EnsureScene(CurrentScene);
+  } catch (const char* text) {
+    TraceAndClose(MainWindowHandle, "%s", text);
+  }
+  if (Scene* scene = SceneOf(CurrentScene)) scene->Update();
+
+  FrameStats.fps = MeasureFps(1);
+  FrameStats.workTime = FrameWorkTime(1);
+  if (CurrentPlayScene) CurrentPlayScene->Fps = static_cast<int>(FrameStats.fps);
+  if (SystemIni.ShowFps) {
+    FrameStats.workRing[FrameStats.ringIndex++] = FrameStats.workTime;
+    if (FrameStats.ringIndex >= 16) {
+      FrameStats.ringIndex = 0;
+      DWORD sum = 0;
+      for (DWORD w : FrameStats.workRing) sum += w;
+      FrameStats.averageWorkTime = sum >> 4;
+    }
+  }
+  if (SystemIni.ShowFps == 2)
+    Fonts[0].DrawStringF(&BackBuffer, 549, 469, "FPS%2d(%2d)", static_cast<int>(FrameStats.fps),
+                         static_cast<int>(FrameStats.averageWorkTime));
+  else if (SystemIni.ShowFps)
+    Fonts[1].DrawStringInWindowF(&BackBuffer, 495, 463, 0, 0, "FPS%2d(%2d)", static_cast<int>(FrameStats.fps),
+                                 static_cast<int>(FrameStats.averageWorkTime));
+  PresentFrame();
+  return 1;
+}

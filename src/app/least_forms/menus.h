@@ -1,0 +1,25 @@
+// Stand-in for the menu scenes and rankings until that subsystem lands: the scene classes the
+// scene manager builds and the calls the main window makes. The menu subsystem replaces this
+// file (and menus.cpp).
+#pragma once
+#include "app/scene_manager.h"
+
+// A menu screen with nothing on it yet: it enters and stays in its first state.
+class StandInMenuScene : public Scene {
+ public:
+  StandInMenuScene() { AddStateHandler(&StandInMenuScene::FadeIn); }
+};
+
+class TitleScene : public StandInMenuScene {};
+class WorldMapScene : public StandInMenuScene {};
+class MapMenuScene : public StandInMenuScene {};
+class ChallengeSelectScene : public StandInMenuScene {};
+class OptionScene : public StandInMenuScene {};
+
+// Starts a game from a stage file (mode 0 from the stage-file dialog, 1 test play at start-up);
+// 0 when the stage cannot be loaded.
+int StartFromStageFile(const char* path, int mode);
+
+// Builds the name-entry dialog (resource 102, owned by the main window), runs it modally and
+// deletes it; false when it could not be allocated.
+bool RunNameEntryDialog();

@@ -1,0 +1,260 @@
+#include "app/main_window.h"
+
+#include "app/app_globals.h"
+#include "app/least_forms/dialogs.h"
+#include "app/least_forms/menus.h"
+#include "app/least_forms/records.h"
+#include "app/least_forms/stage_play.h"
+#include "runtime/system_ini.h"
+#include "gfx/graphics.h"
+#include "platform/sdl_window.h"
+#include "records/database.h"
+#include "records/system_data.h"
+#include "runtime/checked_access.h"
+#include "runtime/report_log.h"
+#include "runtime/thread.h"
+#include "sound/music_manager.h"
+#include "sound/sound_effects.h"
+
+MainWindowObject MainWindow;
+RECT ClientScreenRect;
+std::atomic<int> NameDialogDone{0};
+std::atomic<int> FileRequestDone{0};
+std::atomic<int> FileRequestAccepted{0};
+
+namespace {
+
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 480;
+
+// Display name and pattern, each closed by a NUL; the list ends with a second NUL.
+constexpr char kStageFilter[] = "StageFile ( *.stg4_*;*.rpl4_* )\0*.stg4_*;*.rpl4_*\0";
+constexpr char kReplayFilter[] = "ReplayFile ( *.rpl4_* )\0*.rpl4_*\0";
+
+void FinishFileRequest(int accepted) {
+  FileRequestAccepted.store(accepted);
+  FileRequestDone.store(1);
+}
+
+void HandleNameDialog() {
+  DDSetDialogMode(1);
+  SuspendWorkers();
+  if (!RunNameEntryDialog()) ReportOutOfMemory();
+  DDSetDialogMode(0);
+  ResumeWorkers();
+  NameDialogDone.store(1);
+}
+
+// A failed read or write is not reported as accepted: the requester must not go on with a
+// half-read stage in the frames before the close takes effect.
+void HandleLoadStageDialog(HWND window) {
+  char path[MAX_PATH] = {};
+  DDSetDialogMode(1);
+  int chosen = OpenFileDialog(window, path, MAX_PATH, "data\\stg4\\",
+                              SystemIni.English ? "Load stage file" : "ステージファイルの読み込み", kStageFilter,
+                              nullptr, 0);
+  DDSetDialogMode(0);
+  if (!chosen) return FinishFileRequest(0);
+  if (!StartFromStageFile(path, 0)) {
+    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    return FinishFileRequest(0);
+  }
+  FinishFileRequest(1);
+}
+
+void HandleLoadReplayDialog(HWND window) {
+  char path[MAX_PATH] = {};
+  DDSetDialogMode(1);
+  int chosen = OpenFileDialog(window, path, MAX_PATH, "user_data\\rpl4",
+                              SystemIni.English ? "Load replay file" : "リプレイファイルの読み込み", kReplayFilter,
+                              nullptr, 0);
+  DDSetDialogMode(0);
+  if (!chosen) return FinishFileRequest(0);
+  if (!LoadReplayForRequest(path)) {
+    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    return FinishFileRequest(0);
+  }
+  FinishFileRequest(1);
+}
+
+void HandleSaveReplay(WPARAM which) {
+  char path[MAX_PATH] = {};
+  if (!ChooseReplayFileNameForRequest(path, MAX_PATH)) return FinishFileRequest(0);
+  if (!WriteReplayForRequest(which == 1 ? 1 : 0, path)) {
+    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    return FinishFileRequest(0);
+  }
+  FinishFileRequest(1);
+}
+
+void HandlePlayMusic(WPARAM slot, LPARAM number) {
+  if (slot <= 3) {
+    int screen = static_cast<int>(slot);
+    int n = CheckedAt(SystemData.screenMusic, screen);
+    if (n == 0) {
+      StopMusic();
+      return;
+    }
+    SetMusicSlotFile(screen, CheckedAt(ProjectDatabase.Bgm, n).fileName);
+    PlayMusicSlot(0, screen, CheckedAt(SystemData.screenMusicLoop, screen), 0, 1);
+  } else if (slot == 4) {
+    int n = static_cast<int>(number);
+    SetStageMusicNumber(n);
+    SetMusicSlotFile(4, CheckedAt(ProjectDatabase.Bgm, n).fileName);
+    if (n == 0)
+      StopMusic();
+    else
+      PlayMusicSlot(0, 4, StageMusicLoop(), 0, 1);
+  }
+}
+
+void CloseSequence(HWND window) {
+  // Saving the window placement joins here once the record files are in place.
+  if (thPause.m_hThread.load()) {
+    // The pause loop ends first; the play scene then posts WM_CLOSE again.
+    TraceLine("WM_CLOSE thPause.m_hThread");
+    if (CurrentPlayScene) CurrentPlayScene->QuitFlag = 1;
+    PostThreadMessage(thPause.m_threadId.load(), WM_QUIT, 0, 0);
+    return;
+  }
+  TraceLine("WM_CLOSE 成功！");
+  // From here a worker blocked in a Send to this thread is answered at once, so none can
+  // hold up the joins below.
+  BeginCloseSequence(GetCurrentThreadId());
+  StopMusic();
+  LoaderThread.Exit();
+  thPause.Exit();
+  RankingThread.Exit();
+  TraceLine("thPause.Exit()");
+  thGame.Exit();
+  TraceLine("thGame.Exit()");
+  (void)window;
+  DestroyMainWindow();
+}
+
+}  // namespace
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MainWindow.m_hWnd = window;
+  switch (message) {
+    case WM_CREATE:
+      MainWindow.m_created = 1;
+      return 0;
+    case WM_DESTROY:
+      TraceLine("WM_DESTROY");
+      MainWindow.m_hWnd = nullptr;
+      MainWindowHandle = nullptr;
+      if (LaunchedByEditor) NotifyEditor(EDITOR_ENDED, 1);
+      PostQuitMessage(0);
+      return 0;
+    case WM_MOVE:
+      ClientScreenRect = SdlClientScreenRect();
+      DDUpdateClientRect(window);
+      return 0;
+    case WM_SIZE:
+      return 0;
+    case WM_PAINT:
+      if (!lpDDCon) return DefWindowProc(window, message, wParam, lParam);
+      if (InitDone.load() && DDWindowed) DDPresentWindow();
+      return 0;
+    case WM_CLOSE:
+      CloseSequence(window);
+      return 0;
+    case WM_ACTIVATEAPP:
+      AppActive.store(static_cast<int>(wParam));
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) PostMessage(window, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_COMMAND:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_PALETTECHANGED:
+    case WM_QUERYNEWPALETTE:
+      // The software display palette is set by the graphics layer itself; nothing to attach.
+      return 0;
+    case WindowRequest::NameDialog:
+      HandleNameDialog();
+      return 0;
+    case WindowRequest::LoadStageDialog:
+      HandleLoadStageDialog(window);
+      return 0;
+    case WindowRequest::LoadReplayDialog:
+      HandleLoadReplayDialog(window);
+      return 0;
+    case WindowRequest::SaveReplay:
+      HandleSaveReplay(wParam);
+      return 0;
+    case WindowRequest::PlaySound:
+      HandlePlaySoundRequest(wParam);
+      return 0;
+    case WindowRequest::PlayMusic:
+      HandlePlayMusic(wParam, lParam);
+      return 0;
+    case WindowRequest::RestoreDevice:
+      DDAttachDrawingThread();
+      DDRestoreSurface();
+      DDDetachDrawingThread();
+      return 0;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+LRESULT MainWindowEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (MainWindow.m_windowProc) return MainWindow.m_windowProc(window, message, wParam, lParam);
+  if (message == WM_CREATE) MainWindow.m_created = 1;
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return 0;
+}
+
+void InstallWindowProc() { MainWindow.m_windowProc = WindowProc; }
+
+HWND CreateMainWindow() {
+  HWND window = CreateWindowHandle(MainWindowEntry);
+  if (!CreateSdlWindow(window, 100, 100, kClientWidth, kClientHeight)) {
+    DestroyWindowHandle(window);
+    return nullptr;
+  }
+  MainWindow.m_hWnd = window;
+  SendMessage(window, WM_CREATE, 0, 0);
+  return window;
+}
+
+void DestroyMainWindow() {
+  HWND window = MainWindow.m_hWnd ? MainWindow.m_hWnd : MainWindowHandle;
+  if (window) DestroyWindowHandle(window);
+  HideSdlWindow();
+}
+
+void ReleaseMainWindow() {
+  MainWindow.m_hWnd = nullptr;
+  DestroySdlWindow();
+}
+
+void CentreOnDesktop() {
+  int desktopWidth = 0, desktopHeight = 0;
+  GetDesktopSize(&desktopWidth, &desktopHeight);
+  RECT outer = SdlWindowRect();
+  int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  MoveSdlWindow((desktopWidth - width) / 2, (desktopHeight - height) / 2);
+}
+
+bool SuspendWorkers() {
+  bool ok = thGame.Suspend();
+  ok = thPause.Suspend() && ok;
+  ok = RankingThread.Suspend() && ok;
+  ok = LoaderThread.Suspend() && ok;
+  return ok;
+}
+
+bool ResumeWorkers() {
+  bool ok = thGame.Resume();
+  ok = thPause.Resume() && ok;
+  ok = RankingThread.Resume() && ok;
+  ok = LoaderThread.Resume() && ok;
+  return ok;
+}
+
+void NotifyEditor(EditorNotice, int) {}

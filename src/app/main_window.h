@@ -1,0 +1,58 @@
+// The main window: its object, its window procedure (the main thread's services to the other
+// threads) and the close sequence.
+#pragma once
+#include <atomic>
+
+#include "platform/messages.h"
+
+// The private requests the main window accepts from other threads, all sent with SendMessage.
+namespace WindowRequest {
+constexpr UINT NameDialog = WM_USER + 1;
+constexpr UINT LoadStageDialog = WM_USER + 2;
+constexpr UINT LoadReplayDialog = WM_USER + 3;
+constexpr UINT SaveReplay = WM_USER + 4;
+constexpr UINT PlaySound = WM_USER + 5;
+constexpr UINT PlayMusic = WM_USER + 6;
+constexpr UINT RestoreDevice = WM_USER + 100;
+}  // namespace WindowRequest
+constexpr UINT WM_USER_RESTORE_DEVICE = WindowRequest::RestoreDevice;
+
+// The wrapper object of the main window. Until the window framework's base class is in place it
+// keeps only what the main window uses itself.
+class MainWindowObject {
+ public:
+  HWND m_hWnd = nullptr;
+  int m_created = 0;  // set on WM_CREATE
+  WNDPROC m_windowProc = nullptr;
+};
+extern MainWindowObject MainWindow;
+
+// The window procedure body of the main window.
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The registered procedure: forwards to the procedure of the one MainWindow object.
+LRESULT MainWindowEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sets WindowProc as the procedure of the MainWindow object (called by start-up).
+void InstallWindowProc();
+
+// Creates the main window (hidden, 640x480 client area at (100, 100)); null on failure.
+HWND CreateMainWindow();
+// DestroyWindow of the main window: WM_DESTROY runs, the SDL window is hidden (it stays until
+// the graphics layer has shut down) and is destroyed by ReleaseMainWindow.
+void DestroyMainWindow();
+void ReleaseMainWindow();
+// Moves the window to the middle of the desktop, keeping its size.
+void CentreOnDesktop();
+
+// Suspend / resume thGame, thPause, RankingThread and LoaderThread, in that order.
+bool SuspendWorkers();
+bool ResumeWorkers();
+
+// The notices to the kit's editor. No editor window exists on this platform, so a notice
+// finds no window and goes nowhere.
+enum EditorNotice { EDITOR_STARTED, EDITOR_ENDED };
+void NotifyEditor(EditorNotice notice, int value);
+
+extern RECT ClientScreenRect;
+extern std::atomic<int> NameDialogDone;
+extern std::atomic<int> FileRequestDone;
+extern std::atomic<int> FileRequestAccepted;

@@ -1,0 +1,95 @@
+#include "app/scene_manager.h"
+
+#include <new>
+
+#include "app/app_globals.h"
+#include "app/least_forms/menus.h"
+#include "app/least_forms/stage_play.h"
+#include "runtime/checked_access.h"
+#include "runtime/report_log.h"
+
+SceneManagerData SceneManager;
+
+namespace {
+
+SceneFactory g_factory = nullptr;
+
+// Kind -> slot: Title, WorldMap, MapMenu, ChallengeSelect, Options, Play.
+constexpr int kSlotOfKind[SCENE_KIND_COUNT] = {0, 1, 2, 3, 5, 4};
+
+Scene* ProgramScene(int kind) {
+  switch (kind) {
+    case SCENE_TITLE: return new TitleScene;
+    case SCENE_WORLD_MAP: return new WorldMapScene;
+    case SCENE_MAP_MENU: return new MapMenuScene;
+    case SCENE_CHALLENGE_SELECT: return new ChallengeSelectScene;
+    case SCENE_PLAY: return new PlayScene;
+    case SCENE_OPTIONS: return new OptionScene;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void SetSceneFactory(SceneFactory factory) { g_factory = factory; }
+
+Scene* CreateSceneOfKind(int kind) { return g_factory ? g_factory(kind) : ProgramScene(kind); }
+
+void Scene::Update() {
+  if (State == -1) {
+    try {
+      Enter();
+    } catch (const char* text) {
+      TraceAndClose(MainWindowHandle, "%s", text);
+    }
+    State = 0;
+  }
+  if (StateHandlers.empty()) return;
+  StateHandler handler = CheckedAt(StateHandlers, State);
+  (this->*handler)();
+}
+
+SceneManagerData::~SceneManagerData() { DestroyAllScenes(); }
+
+Scene** SceneManagerData::SlotOf(int kind) {
+  if (kind < 0 || kind >= SCENE_KIND_COUNT) return nullptr;
+  return &Slots[kSlotOfKind[kind]];
+}
+
+Scene* SceneManagerData::SceneOf(int kind) {
+  Scene** slot = SlotOf(kind);
+  return slot ? *slot : nullptr;
+}
+
+namespace {
+void DeleteScene(Scene*& slot, bool isPlay) {
+  if (!slot) return;
+  delete slot;
+  slot = nullptr;
+  // A pointer to a deleted play scene must not stay readable.
+  if (isPlay) CurrentPlayScene = nullptr;
+}
+}  // namespace
+
+void SceneManagerData::EnsureScene(int kind) {
+  static constexpr int kDeleteOrder[] = {SCENE_TITLE, SCENE_MAP_MENU, SCENE_WORLD_MAP, SCENE_CHALLENGE_SELECT,
+                                         SCENE_PLAY, SCENE_OPTIONS};
+  for (int k : kDeleteOrder)
+    if (k != kind) DeleteScene(*SlotOf(k), k == SCENE_PLAY);
+  Scene** slot = SlotOf(kind);
+  if (!slot || *slot) return;
+  try {
+    *slot = CreateSceneOfKind(kind);
+  } catch (const std::bad_alloc&) {
+    *slot = nullptr;
+    ReportOutOfMemory();
+    return;
+  }
+  if (kind == SCENE_PLAY) CurrentPlayScene = static_cast<PlayScene*>(*slot);
+}
+
+void SceneManagerData::DestroyAllScenes() {
+  static constexpr int kDeleteOrder[] = {SCENE_TITLE, SCENE_WORLD_MAP, SCENE_MAP_MENU, SCENE_CHALLENGE_SELECT,
+                                         SCENE_OPTIONS, SCENE_PLAY};
+  for (int k : kDeleteOrder) DeleteScene(*SlotOf(k), k == SCENE_PLAY);
+}

@@ -1,0 +1,124 @@
+#include "app/win_main.h"
+
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/frame_driver.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "gfx/graphics.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/messages.h"
+#include "platform/sdl_window.h"
+#include "runtime/report_log.h"
+#include "runtime/text_helpers.h"
+#include "runtime/thread.h"
+
+namespace {
+
+// How long a second start waits for the running player to close after asking it to.
+constexpr DWORD kRestartWaitMs = 10000;
+
+InstanceLock g_instanceLock;
+
+// The single-instance guard, taken before the report log is emptied so that a second start
+// never wipes the running player's log. false: this start ends.
+bool TakeInstanceLock() {
+  if (g_instanceLock.TryAcquire(kInstanceLockFile)) return true;
+  int answer = ShowMessageBox(
+      "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nRunning this program now. Restart?", "二重起動",
+      MB_YESNO);
+  if (answer != IDYES) return false;
+  // Only the process that provably holds the lock is asked to close, and this start goes on
+  // only once it holds the lock itself.
+  if (g_instanceLock.EndHolderAndAcquire(kInstanceLockFile, kRestartWaitMs)) return true;
+  ShowMessageBox("プログラムの終了に失敗しました。", "二重起動", MB_OK);
+  return false;
+}
+
+void EndThreads() {
+  LoaderThread.Exit();
+  thPause.Exit();
+  RankingThread.Exit();
+  thGame.Exit();
+}
+
+int EarlyExit() {
+  EndThreads();
+  ReleaseMainWindow();
+  RemoveEventHooks();
+  RemoveCloseSignals();
+  g_instanceLock.Release();
+  return 0;
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE, HINSTANCE, const char* commandLine, int showCommand) {
+  // A signal during start-up closes the program once its message loop runs.
+  InstallCloseSignals();
+  SetTraceLog(0, "EC_Game.txt");
+  if (!TakeInstanceLock()) return EarlyExit();
+
+  std::string reportPath = "Report_Game.txt";
+  MakeFullPathString(reportPath);
+  if (!OpenReportLog(reportPath.c_str())) return EarlyExit();
+  WriteReport("App : ver %s", "693");
+  WriteSystemReport();
+  LaunchedByEditor = showCommand == SW_SHOW;
+
+  InstallEventHooks();
+  HWND window = CreateMainWindow();
+  if (!window) {
+    ShowErrorBox("ウインドウが生成出来ません！");
+    return EarlyExit();
+  }
+  // Set as soon as the window exists, so close requests during start-up are not lost.
+  MainWindowHandle = window;
+  CentreOnDesktop();
+
+  TraceLine("G");
+  if (LaunchedByEditor) NotifyEditor(EDITOR_STARTED, 1);
+  TraceLine("H");
+
+  if (!InitGame(commandLine ? commandLine : "", showCommand)) {
+    UnInitGame();
+    if (LaunchedByEditor) NotifyEditor(EDITOR_ENDED, 0);
+    return EarlyExit();
+  }
+
+  InitDone.store(1);
+  TraceLine("I");
+  DDDetachDrawingThread();  // the game thread draws from now on
+  if (thGame.Start(GameLoop, nullptr)) {
+    // The thread's queue exists once it has made its first message call.
+    while (!PostThreadMessage(thGame.m_threadId.load(), WM_APP, 0, 0) && thGame.Running()) Sleep(1);
+  } else {
+    WriteReport("thGame start failed");
+    PostMessage(window, WM_CLOSE, 0, 0);
+  }
+  TraceLine("J");
+
+  MSG msg;
+  for (;;) {
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    } else if (!AppActive.load()) {
+      WaitMessage();
+    }
+    Sleep(1);
+  }
+
+  EndThreads();  // the close sequence has ended them; nothing may outlive WinMain
+  UnInitGame();
+  TraceLine("UnInitGame後");
+  ReleaseMainWindow();
+  RemoveEventHooks();
+  RemoveCloseSignals();
+  g_instanceLock.Release();
+  TraceLine("ReleaseMutex後");
+  return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,287 @@
+#include "platform/sdl_window.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/encoding.h"
+#include "platform/messages.h"
+#include "platform/sdl_context.h"
+
+namespace {
+
+HWND g_boundWindow = nullptr;
+DWORD g_eventThread = 0;
+Uint32 g_wakeEvent = 0;               // SDL user event that only wakes the wait
+std::atomic<bool> g_wakePending{false};
+volatile sig_atomic_t g_closeSignal = 0;
+struct sigaction g_oldInt, g_oldTerm;
+bool g_signalsInstalled = false;
+
+LPARAM MakeLParam(int low, int high) {
+  return static_cast<LPARAM>((static_cast<DWORD>(high & 0xFFFF) << 16) | static_cast<DWORD>(low & 0xFFFF));
+}
+
+void Post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  if (g_boundWindow) PostMessage(g_boundWindow, message, wParam, lParam);
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      Post(WM_CLOSE);
+      break;
+    case SDL_WINDOWEVENT_MOVED: {
+      RECT client = SdlClientScreenRect();
+      Post(WM_MOVE, 0, MakeLParam(client.left, client.top));
+      break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      Post(WM_SIZE, SdlWindowMaximised() ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(e.data1, e.data2));
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      Post(WM_SIZE, SIZE_MINIMIZED, 0);
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: {
+      int w = 0, h = 0;
+      SDL_GetWindowSize(g_SdlWindow, &w, &h);
+      Post(WM_SIZE, e.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED, MakeLParam(w, h));
+      break;
+    }
+    case SDL_WINDOWEVENT_EXPOSED:
+      Post(WM_PAINT);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      Post(WM_ACTIVATEAPP, 1);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      Post(WM_ACTIVATEAPP, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void TranslateEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      Post(WM_CLOSE);
+      break;
+    case SDL_WINDOWEVENT:
+      if (g_SdlWindow && e.window.windowID == SDL_GetWindowID(g_SdlWindow)) TranslateWindowEvent(e.window);
+      break;
+    case SDL_KEYDOWN:
+      if (g_SdlWindow && e.key.windowID == SDL_GetWindowID(g_SdlWindow)) {
+        UINT vk = VirtualKeyFromScancode(e.key.keysym.scancode);
+        // Bit 30 of lParam: the key was already down (auto-repeat).
+        LPARAM flags = 1 | (e.key.repeat ? (1L << 30) : 0);
+        if (vk) Post(WM_KEYDOWN, vk, flags);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+UINT VirtualKeyFromScancode(int sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+  if (sc == SDL_SCANCODE_0) return '0';
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return VK_F1 + (sc - SDL_SCANCODE_F1);
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
+  switch (sc) {
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_RETURN: return VK_RETURN;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return VK_MENU;
+    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+    case SDL_SCANCODE_END: return VK_END;
+    case SDL_SCANCODE_HOME: return VK_HOME;
+    case SDL_SCANCODE_LEFT: return VK_LEFT;
+    case SDL_SCANCODE_UP: return VK_UP;
+    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+    case SDL_SCANCODE_DOWN: return VK_DOWN;
+    case SDL_SCANCODE_INSERT: return VK_INSERT;
+    case SDL_SCANCODE_DELETE: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight) {
+  // The program installs its own SIGINT/SIGTERM handling.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  if (!g_wakeEvent) {
+    Uint32 type = SDL_RegisterEvents(1);
+    g_wakeEvent = type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
+  }
+  // GL-capable from the start, since the graphics layer picks its back end later.
+  SDL_Window* w = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!w) w = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+  if (!w) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  g_SdlWindow = w;
+  g_boundWindow = hwnd;
+  return true;
+}
+
+void DestroySdlWindow() {
+  g_boundWindow = nullptr;
+  if (!g_SdlWindow) return;
+  SDL_DestroyWindow(g_SdlWindow);
+  g_SdlWindow = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlWindowExists() { return g_SdlWindow != nullptr; }
+
+void ShowSdlWindow(bool maximised) {
+  if (!g_SdlWindow) return;
+  SDL_ShowWindow(g_SdlWindow);
+  if (maximised) SDL_MaximizeWindow(g_SdlWindow);
+  Post(WM_ACTIVATEAPP, 1);
+}
+
+void HideSdlWindow() {
+  g_boundWindow = nullptr;
+  if (g_SdlWindow) SDL_HideWindow(g_SdlWindow);
+}
+
+void SetSdlWindowTitle(const char* sjisTitle) {
+  if (g_SdlWindow) SDL_SetWindowTitle(g_SdlWindow, Cp932ToUtf8(sjisTitle ? sjisTitle : "").c_str());
+}
+
+void MoveSdlWindow(int x, int y) {
+  if (!g_SdlWindow) return;
+  int top = 0, left = 0;
+  SDL_GetWindowBordersSize(g_SdlWindow, &top, &left, nullptr, nullptr);
+  // Callers give the outer rectangle's corner; SDL places the client area.
+  SDL_SetWindowPosition(g_SdlWindow, x + left, y + top);
+}
+
+void SetSdlClientSize(int width, int height) {
+  if (g_SdlWindow) SDL_SetWindowSize(g_SdlWindow, width, height);
+}
+
+RECT SdlClientScreenRect() {
+  RECT r;
+  if (!g_SdlWindow) return r;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(g_SdlWindow, &x, &y);
+  SDL_GetWindowSize(g_SdlWindow, &w, &h);
+  r.left = x;
+  r.top = y;
+  r.right = x + w;
+  r.bottom = y + h;
+  return r;
+}
+
+RECT SdlWindowRect() {
+  RECT r = SdlClientScreenRect();
+  if (!g_SdlWindow) return r;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(g_SdlWindow, &top, &left, &bottom, &right) != 0) return r;
+  r.left -= left;
+  r.top -= top;
+  r.right += right;
+  r.bottom += bottom;
+  return r;
+}
+
+bool SdlWindowMinimised() { return g_SdlWindow && (SDL_GetWindowFlags(g_SdlWindow) & SDL_WINDOW_MINIMIZED); }
+bool SdlWindowMaximised() { return g_SdlWindow && (SDL_GetWindowFlags(g_SdlWindow) & SDL_WINDOW_MAXIMIZED); }
+
+void GetDesktopSize(int* width, int* height) {
+  SDL_DisplayMode mode{};
+  int display = g_SdlWindow ? SDL_GetWindowDisplayIndex(g_SdlWindow) : 0;
+  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) mode.w = 640, mode.h = 480;
+  if (width) *width = mode.w;
+  if (height) *height = mode.h;
+}
+
+void PumpSdlEvents() {
+  if (g_closeSignal) {
+    g_closeSignal = 0;
+    Post(WM_CLOSE);
+  }
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  g_wakePending.store(false);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type != g_wakeEvent) TranslateEvent(e);
+  }
+}
+
+void InstallEventHooks() {
+  g_eventThread = GetCurrentThreadId();
+  DWORD me = g_eventThread;
+  SetQueuePumpHook(me, [] { PumpSdlEvents(); });
+  SetQueueWakeHook(me, [me] {
+    // Posts from the pumping thread itself need no wake; others push one SDL event at a time.
+    if (GetCurrentThreadId() == me || !SDL_WasInit(SDL_INIT_EVENTS)) return;
+    if (g_wakePending.exchange(true)) return;
+    SDL_Event e{};
+    e.type = g_wakeEvent;
+    SDL_PushEvent(&e);
+  });
+  SetQueueWaitHook(me, [](DWORD timeoutMs) {
+    // A signal cannot push an SDL event safely, so the wait is cut into short slices.
+    DWORD slice = timeoutMs < 20 ? timeoutMs : 20;
+    if (SDL_WasInit(SDL_INIT_EVENTS))
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(slice));
+    else
+      SDL_Delay(slice);
+  });
+}
+
+void RemoveEventHooks() {
+  if (!g_eventThread) return;
+  SetQueuePumpHook(g_eventThread, nullptr);
+  SetQueueWakeHook(g_eventThread, nullptr);
+  SetQueueWaitHook(g_eventThread, nullptr);
+  g_eventThread = 0;
+}
+
+namespace {
+void OnCloseSignal(int) { g_closeSignal = 1; }
+}  // namespace
+
+void InstallCloseSignals() {
+  if (g_signalsInstalled) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnCloseSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, &g_oldInt);
+  sigaction(SIGTERM, &sa, &g_oldTerm);
+  g_signalsInstalled = true;
+}
+
+void RemoveCloseSignals() {
+  if (!g_signalsInstalled) return;
+  sigaction(SIGINT, &g_oldInt, nullptr);
+  sigaction(SIGTERM, &g_oldTerm, nullptr);
+  g_signalsInstalled = false;
+}
