@@ -12,10 +12,10 @@
 #include "app/frame_driver.h"
 #include "app/least_forms/display_report.h"
 #include "app/least_forms/menus.h"
-#include "app/least_forms/window_placement.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/scene_manager.h"
+#include "app/startup_window.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
 #include "platform/clock.h"
@@ -96,8 +96,7 @@ bool LoadProjectAndSettings(const char* commandLine) {
     ReportError("System.ini の読み込みに失敗しました！");
     SystemIniDefaults(SystemIni, SystemData.iniKeys);
   }
-  // The main window is not a window-framework object yet, so the dialog has no owner object.
-  if (!RunStartDialogStep(SystemIni.Direct3D, nullptr, SystemData.title, SystemIni.English)) return false;
+  if (!RunStartDialogStep(SystemIni.Direct3D, &MainWindow, SystemData.title, SystemIni.English)) return false;
   if (commandLine && *commandLine) {
     std::strncpy(SystemIni.FreeStage, commandLine, sizeof(SystemIni.FreeStage) - 1);
     SystemIni.FreeStage[sizeof(SystemIni.FreeStage) - 1] = '\0';
@@ -176,10 +175,9 @@ bool StartGraphicsLayer() {
 
 // Steps 17 to 28: the window, the graphics layer, the palette and the colour key.
 bool StartDisplay() {
-  // Step 17 (a resizable frame in Direct3D window mode 2) has no counterpart: the SDL window
-  // scales the picture into whatever size it is given.
+  if (SystemIni.Direct3D && SystemIni.WindowMode == 2) MainWindow.AddStyle(WS_THICKFRAME);
   InstallWindowProc();
-  MainWindowHandle = MainWindow.m_hWnd;
+  MainWindowHandle = MainWindow.hwnd;
   SetMainWindowTitle(SystemData.title.c_str());
   // Step 20: the program file carries no icon resource on this platform.
   if (SystemIni.Bpp == 8) SystemIni.DD_VideoStretch = 0;
@@ -189,7 +187,7 @@ bool StartDisplay() {
     lpDTCon->strTextureFailureMessage = kTextureFailureText;
     AliasSurfaceTableEntries();
   }
-  PlaceAndShowMainWindow(SystemIni.WindowMode, SystemIni.Direct3D, g_showCommand == SW_SHOWMAXIMIZED);
+  ApplyWindowPlacement();
   WriteDisplayReport(1);
   TraceLine("DDInit成功");
 

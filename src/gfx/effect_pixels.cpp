@@ -68,6 +68,19 @@ std::uint32_t ToBackBuffer(const PixelContext& ctx, std::uint32_t p) {
 
 bool Hardware(const PixelContext& ctx) { return ctx.backEnd == BackEnd::Hardware; }
 
+// The image rows and columns [r0, r1) x [c0, c1) whose pixel lies inside both views.
+struct Clip {
+  int c0, c1, r0, r1;
+};
+Clip ClipBoth(const PixelView& dst, int x, int y, int w, int h, const PixelView& src, int sx, int sy) {
+  Clip k;
+  k.c0 = std::max({0, -x, -sx});
+  k.c1 = std::min({w, dst.width - x, src.width - sx});
+  k.r0 = std::max({0, -y, -sy});
+  k.r1 = std::min({h, dst.height - y, src.height - sy});
+  return k;
+}
+
 }  // namespace
 
 std::uint32_t ReadPixel(const PixelView& v, int bpp, int x, int y) {
@@ -232,9 +245,9 @@ void ColorChangePixels(const PixelContext& ctx, const PixelView& dst, int x, int
     Rgb c{colour[0], colour[1], colour[2]};
     if (ctx.bpp == 16) c = {Narrow(c.r, ctx.pixel.redMax), Narrow(c.g, ctx.pixel.greenMax), Narrow(c.b, ctx.pixel.blueMax)};
     auto mix = [&](int s, int k) { return level == 1 ? (s + k) >> 1 : static_cast<int>(static_cast<float>(s) * f + static_cast<float>(k) * (1.0f - f)); };
-    for (int r = 0; r < h; ++r) {
-      for (int col = 0; col < w; ++col) {
-        if (!dst.Inside(x + col, y + r) || !src.Inside(sx + col, sy + r)) continue;
+    const Clip k = ClipBoth(dst, x, y, w, h, src, sx, sy);
+    for (int r = k.r0; r < k.r1; ++r) {
+      for (int col = k.c0; col < k.c1; ++col) {
         const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + col, sy + r);
         if (keyed && IsTransparent(ctx, p)) continue;
         std::uint32_t out;
@@ -255,9 +268,9 @@ void ColorChangePixels(const PixelContext& ctx, const PixelView& dst, int x, int
   if (level == 0) return;
   const int steps = level < 0 ? 0 : level;
   const std::uint8_t colourIndex = static_cast<std::uint8_t>(colourNumber & 0xFF);
-  for (int r = 0; r < h; ++r) {
-    for (int col = 0; col < w; ++col) {
-      if (!dst.Inside(x + col, y + r) || !src.Inside(sx + col, sy + r)) continue;
+  const Clip k = ClipBoth(dst, x, y, w, h, src, sx, sy);
+  for (int r = k.r0; r < k.r1; ++r) {
+    for (int col = k.c0; col < k.c1; ++col) {
       const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + col, sy + r);
       if (keyed && p == ctx.keyPixel) continue;
       std::uint32_t out = p;
@@ -283,9 +296,9 @@ void ColorChangePixels(const PixelContext& ctx, const PixelView& dst, int x, int
 void TranslucentPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h,
                        const PixelView& src, int sx, int sy, int flags, const std::uint8_t* blendTable) {
   const bool keyed = flags == 1;
-  for (int r = 0; r < h; ++r) {
-    for (int c = 0; c < w; ++c) {
-      if (!dst.Inside(x + c, y + r) || !src.Inside(sx + c, sy + r)) continue;
+  const Clip k = ClipBoth(dst, x, y, w, h, src, sx, sy);
+  for (int r = k.r0; r < k.r1; ++r) {
+    for (int c = k.c0; c < k.c1; ++c) {
       const std::uint32_t s = ReadPixel(src, ctx.bpp, sx + c, sy + r);
       const std::uint32_t d = ReadPixel(dst, ctx.bpp, x + c, y + r);
       std::uint32_t out;
@@ -410,9 +423,9 @@ void FadePixels(const PixelContext& ctx, const PixelView& dst, int level, int re
                 const PixelView& src) {
   if (ctx.bpp != 16 && ctx.bpp != 32) return;
   const int keep = 256 - level;
-  for (int r = 0; r < dst.height; ++r) {
-    for (int c = 0; c < dst.width; ++c) {
-      if (!src.Inside(c, r)) continue;
+  const int rows = std::min(dst.height, src.height), cols = std::min(dst.width, src.width);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
       const std::uint32_t p = ReadPixel(src, ctx.bpp, c, r);
       if (ctx.bpp == 16) {
         const Rgb v = Widened(p, ctx.pixel);

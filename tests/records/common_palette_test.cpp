@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/test_support.h"
 
 namespace {
@@ -23,6 +25,44 @@ std::string PaletteFile(const std::vector<std::string>& blocks, const std::vecto
   }
   return b;
 }
+
+// Damaged copies of a good file: flipped bits, odd counts over any four bytes, cuts, repeats.
+std::string Mutate(const std::string& in, std::mt19937& rng) {
+  std::string b = in;
+  static const int32_t kValues[] = {-1, 0, 1, 255, 0x7FFFFFFF, static_cast<int32_t>(0x80000000), 65536, 1000000};
+  for (int step = 0, steps = 1 + static_cast<int>(rng() % 3); step < steps && !b.empty(); ++step) {
+    const size_t at = rng() % b.size();
+    switch (rng() % 5) {
+      case 0: b[at] = static_cast<char>(b[at] ^ (1 << (rng() % 8))); break;
+      case 1: {
+        const uint32_t v = static_cast<uint32_t>(kValues[rng() % 8]);
+        for (size_t k = 0; k < 4 && at + k < b.size(); ++k) b[at + k] = static_cast<char>(v >> (8 * k));
+        break;
+      }
+      case 2: b.resize(at); break;
+      case 3: b.erase(at, 1 + rng() % 16); break;
+      default: b.insert(at, b.substr(at, 1 + rng() % 16)); break;
+    }
+  }
+  if (b.size() >= 4 && rng() % 2) {  // mostly a known version, so the upgrades run
+    const uint32_t version = 50 + rng() % 660;
+    for (size_t k = 0; k < 4; ++k) b[k] = static_cast<char>(version >> (8 * k));
+  }
+  return b;
+}
+
+// The bytes a record writes now, to compare its state before and after a failed load.
+template <class T>
+std::string Snapshot(const T& record) {
+  T copy = record;
+  RecordFile* file = OpenRecordBufferForWrite();
+  copy.Save(*file);
+  std::string bytes(file->Contents().begin(), file->Contents().end());
+  CloseRecordFile(file);
+  return bytes;
+}
+
+constexpr int kMutations = 300;
 
 class CommonPaletteTest : public ::testing::Test {
  protected:
@@ -151,6 +191,28 @@ TEST_F(CommonPaletteTest, DamagedFileFailsAndLeavesThePaletteUnchanged) {
   CommonPaletteRecord p;
   EXPECT_EQ(p.LoadFile("data\\CommonPalette.cplt4"), 0);
   EXPECT_TRUE(log_.Contains("CommonPalette.cplt4")) << log_.Text();
+}
+
+TEST_F(CommonPaletteTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
+  CommonPaletteRecord written;
+  written.blocks.resize(3);
+  written.blocks[2].itemPaletteKind = 1;
+  written.blocks[2].itemPaletteIndex = 1;
+  written.characters.resize(3);
+  written.items.resize(2);
+  ASSERT_EQ(written.SaveFile("seed.cplt4"), 1);
+  const std::string seed = folder_.ReadFile("seed.cplt4");
+  std::mt19937 rng(17);
+  CommonPaletteRecord palette;
+  for (int i = 0; i < kMutations; ++i) {
+    folder_.WriteFile("m.cplt4", Mutate(seed, rng));
+    const std::string before = Snapshot(palette);
+    if (!palette.LoadFile("m.cplt4")) {
+      ASSERT_EQ(Snapshot(palette), before) << i;
+    } else {
+      ASSERT_GE(palette.items.size(), 2u) << i;
+    }
+  }
 }
 
 }  // namespace

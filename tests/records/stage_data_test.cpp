@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cstring>
 
 #include "records/common_palette.h"
@@ -146,6 +148,44 @@ int32_t StageInt(StageData& stage, int offset) {
     }
   return -12345;
 }
+
+// Damaged copies of a good file: flipped bits, odd counts over any four bytes, cuts, repeats.
+std::string Mutate(const std::string& in, std::mt19937& rng) {
+  std::string b = in;
+  static const int32_t kValues[] = {-1, 0, 1, 255, 0x7FFFFFFF, static_cast<int32_t>(0x80000000), 65536, 1000000};
+  for (int step = 0, steps = 1 + static_cast<int>(rng() % 3); step < steps && !b.empty(); ++step) {
+    const size_t at = rng() % b.size();
+    switch (rng() % 5) {
+      case 0: b[at] = static_cast<char>(b[at] ^ (1 << (rng() % 8))); break;
+      case 1: {
+        const uint32_t v = static_cast<uint32_t>(kValues[rng() % 8]);
+        for (size_t k = 0; k < 4 && at + k < b.size(); ++k) b[at + k] = static_cast<char>(v >> (8 * k));
+        break;
+      }
+      case 2: b.resize(at); break;
+      case 3: b.erase(at, 1 + rng() % 16); break;
+      default: b.insert(at, b.substr(at, 1 + rng() % 16)); break;
+    }
+  }
+  if (b.size() >= 4 && rng() % 2) {  // mostly a known version, so the upgrades run
+    const uint32_t version = 50 + rng() % 660;
+    for (size_t k = 0; k < 4; ++k) b[k] = static_cast<char>(version >> (8 * k));
+  }
+  return b;
+}
+
+// The bytes a record writes now, to compare its state before and after a failed load.
+template <class T>
+std::string Snapshot(const T& record) {
+  T copy = record;
+  RecordFile* file = OpenRecordBufferForWrite();
+  copy.Save(*file);
+  std::string bytes(file->Contents().begin(), file->Contents().end());
+  CloseRecordFile(file);
+  return bytes;
+}
+
+constexpr int kMutations = 300;
 
 class StageDataTest : public ::testing::Test {
  protected:
@@ -533,6 +573,32 @@ TEST_F(StageDataTest, ReplayStageTakesItsSettingsFromTheOriginal) {
   int32_t last;
   std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
   EXPECT_EQ(last, StageEndMarker);
+}
+
+TEST_F(StageDataTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
+  StageData written;
+  written.width = 40;
+  written.height = 20;
+  written.placedCharacters.resize(2);
+  written.placedCharacters[1].paletteKind = 2;
+  written.placedCharacters[1].paletteIndex = 1;
+  written.placedBlocks.resize(3);
+  written.backgrounds.resize(2);
+  written.texts.resize(1);
+  ASSERT_EQ(written.SaveFile("seed.stg4_000"), 1);
+  const std::string seed = folder_.ReadFile("seed.stg4_000");
+  std::mt19937 rng(13);
+  StageData stage;
+  for (int i = 0; i < kMutations; ++i) {
+    folder_.WriteFile("m.stg4_000", Mutate(seed, rng));
+    const std::string before = Snapshot(stage);
+    if (!stage.LoadFile("m.stg4_000")) {
+      ASSERT_EQ(Snapshot(stage), before) << i;
+    } else {
+      ASSERT_GE(stage.subSteps, 1) << i;
+      ASSERT_GE(stage.paletteBlocks.size(), 2u) << i;
+    }
+  }
 }
 
 }  // namespace
