@@ -79,10 +79,14 @@ class StartupTest : public ::testing::Test {
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
+  // Any reported failure, except the OGG module, which lives beside the program and not beside
+  // the test (MIDI music goes on without it).
   bool HasErrorLine() const {
-    for (const std::string& line : log_.Lines())
+    for (const std::string& line : log_.Lines()) {
+      if (line.rfind(Cp932ToUtf8("oggの初期化に失敗"), 0) == 0) continue;
       if (line.find(Cp932ToUtf8("[エラー]")) != std::string::npos || line.find(Cp932ToUtf8("失敗")) != std::string::npos)
         return true;
+    }
     return false;
   }
 
