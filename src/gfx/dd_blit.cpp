@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -99,7 +100,17 @@ void ProcessorCopy(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA
               false, to);
 }
 
+// VELMAROTH_FRAME_PNG=file writes the 120th presented frame there once, so a person can look
+// at what a headless run showed.
+void MaybeWriteFramePng() {
+  static int presents = 0;
+  static const char* target = std::getenv("VELMAROTH_FRAME_PNG");
+  if (!target || !*target || ++presents != 120) return;
+  DDSaveBackBufferPng(target);
+}
+
 void SoftPresentPixels() {
+  MaybeWriteFramePng();
   SoftSurface* s = Soft(&PrimarySurface);
   SoftSurface* b = Soft(&BackBuffer);
   if (!s || !b) return;
@@ -486,6 +497,7 @@ int DDPresent(int frameRate, int statistics, DDSURFACEDATA* statisticsSheet) {
     if (!DDWindowed) VideoMinimize();
     return 0;
   }
+  MaybeWriteFramePng();
   VideoPresent(nullptr, 0, GpuTextureOf(BackBuffer), BackBuffer.nWidth, BackBuffer.nHeight);
   return 1;
 }
