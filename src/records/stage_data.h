@@ -36,8 +36,8 @@ class BackgroundLayer : public DataRecord {
   void RegisterFields(DataVersion version) override;
   void SetDefaults();
 
-  int32_t shown = 1;
-  int32_t colourFill = 0;
+  int32_t shown = 1;       // the play code's "visible flag"
+  int32_t colourFill = 0;  // "fill flag"
   int32_t fillColour = 16;
   int32_t front = 0;
   double factorX = 0.1;
@@ -45,7 +45,7 @@ class BackgroundLayer : public DataRecord {
   int32_t autoScrollX = 0;
   int32_t autoScrollY = 0;
   std::string pictureFile;
-  double positionX = 0;
+  double positionX = 0;  // "auto-scroll offset", changed while the stage runs
   double positionY = 0;
 
  private:
@@ -87,15 +87,15 @@ struct StageSettingValues {
   int32_t autoScrollYSpeed = 0;
   double gravity = 0.4;
   int32_t hitCheckLevel = 10;
-  int32_t groupHitsPerFrame = 0;
+  int32_t groupHitsPerFrame = 0;  // the play code's "hits per frame"
   int32_t music = 0;
   int32_t musicLoops = 0;
-  int32_t keepMusic = 0;
-  int32_t depthLayers = 1;
+  int32_t keepMusic = 0;    // "continue-music switch"
+  int32_t depthLayers = 1;  // "depth-layer switch": eight passes by z
   int32_t restoreCarried = 0;
   int32_t storeCarried = 0;
   int32_t showStatusBar = 1;
-  int32_t resultWithoutRankings = 0;
+  int32_t resultWithoutRankings = 0;  // "result-by-itself switch"
   int32_t showStageBanner = 0;
   int32_t showSecondBanner = 1;
   int32_t showClearBanner = 1;
@@ -120,7 +120,7 @@ struct StageSettingValues {
   int32_t computerShotW = 16, computerShotH = 16;
   int32_t unused336 = 16, unused340 = 16, unused344 = 1;
 
-  int32_t outerBoundX = 0;  // pixels beyond 640 that objects may move
+  int32_t outerBoundX = 0;  // "outer extent": pixels beyond 640 that objects may move
   int32_t outerBoundY = 0;
 
   // Derived by ApplyHitCheckLevel; stored but recomputed after every load.
@@ -130,10 +130,10 @@ struct StageSettingValues {
   double terminalSpeedPerFrame = 0;
   double gravityPerSubStep = 0;
   double terminalSpeedPerSubStep = 0;
-  int32_t fallingThreshold = 0;
+  int32_t fallingThreshold = 0;  // "air-step limit", 8 frames of sub-steps
 
-  int32_t onScreenOnly = 1;
-  int32_t playerHitHold = 30;
+  int32_t onScreenOnly = 1;  // also the "on-screen-targets switch"
+  int32_t playerHitHold = 30;  // "same-attacker frames"
   int32_t playerInvincibleFrames = 0;
   int32_t computerHitHold = 30;
   int32_t computerInvincibleFrames = 0;
@@ -144,7 +144,8 @@ struct StageSettingValues {
 //   "body box"                  -> chara*     (character-against-character range)
 //   "size 1 (also the shot box)"-> shot*      (character-against-shot range)
 //   "item box"                  -> heroItem*  (item pick-up range)
-// The play code's "size 2" has no place in the stage file.
+// The play code's "size 2" has no place in the stage file. Its hit-box display names the
+// boxes "collision" (body*), "body" (chara*), "item" and "shot" (shot*).
 class StageData : public RecordOf<StageData>, public StageSettingValues {
  public:
   StageData();

@@ -88,6 +88,7 @@ class SaveSlotHeader : public DataRecord {
 //   stage clear value 3 -> nextStartFacing
 //   challenge stage     -> clearNumber      (the entry's clear switch in story play)
 //   carry flags         -> carryFlags       (the "stored flags" of the 25 categories)
+//   carried status stored -> carriedStatusStored (the "carry flag")
 //   music               -> music; its loop value (musicLoop) is kept in memory only
 class SaveData : public RecordOf<SaveData> {
  public:

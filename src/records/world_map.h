@@ -16,7 +16,7 @@ class WorldMapChipKind : public DataRecord {
 
   int32_t unusedValue = 0;   // kept and saved, never read
   int32_t impassable = 0;    // the cursor cannot step onto such a cell unless a node's entry allows it
-  int32_t pictureIndex = 0;  // cell of the chip picture
+  int32_t pictureIndex = 0;  // cell of the chip picture ("picture number")
   std::string unusedText;    // kept and saved, never read
   std::string name;
 };
@@ -31,16 +31,16 @@ class WorldMapEntry : public DataRecord {
   void Load(RecordFile& file) override;
 
   int32_t kind = 0;  // 0 stage entry, 1 passage, 2 wall
-  int32_t markerRow = 0;
+  int32_t markerRow = 0;  // the play code's "picture row"
   int32_t clearSwitch = 0;
   int32_t passFlag = 0;
-  int32_t replayable = 0;
+  int32_t replayable = 0;  // "replay flag"
   int32_t afterClearing = 0;  // 0 nothing, 1 next playthrough, 2 back to the title
   int32_t requiredSwitch = 0;  // 0 or less: none
   int32_t variableNumber = 0;  // 0: no comparison
   int32_t comparisonValue = 0;
   int32_t comparisonOperator = 0;  // CompareOperator, the variable on the left
-  int32_t requiredBestTotal = 0;   // in files from version 209 on
+  int32_t requiredBestTotal = 0;   // "minimum total score"; in files from version 209 on
   std::string caption;
   std::string stageFile;  // project data: open it only when IsConfinedDataName allows
 };
@@ -83,7 +83,7 @@ class WorldMapRecord : public RecordOf<WorldMapRecord> {
   int32_t width = 0;
   int32_t height = 0;
   int32_t pitch = 0;       // row length of the grid, a power of two not below the width
-  int32_t pitchShift = 0;  // its base-2 logarithm
+  int32_t pitchShift = 0;  // its base-2 logarithm, the "row shift of the cell index"
   std::vector<WorldMapChipKind> chipKinds;
   std::vector<int32_t> cells;  // chip kind per cell, height * pitch
   std::vector<WorldMapNode> nodes;
