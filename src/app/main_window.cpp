@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/app_globals.h"
-#include "app/least_forms/dialogs.h"
+#include "ui/file_dialogs.h"
 #include "app/least_forms/menus.h"
 #include "app/least_forms/records.h"
 #include "app/least_forms/stage_play.h"
@@ -143,6 +143,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       TraceLine("WM_DESTROY");
       MainWindow.m_hWnd = nullptr;
+      MainWindow.hwnd = nullptr;
       MainWindowHandle = nullptr;
       if (LaunchedByEditor) NotifyEditor(EDITOR_ENDED, 1);
       PostQuitMessage(0);
@@ -211,6 +212,24 @@ LRESULT MainWindowEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void InstallWindowProc() { MainWindow.m_windowProc = WindowProc; }
 
+// The SDL window answers the window framework's geometry questions; the window manager's frame
+// lies outside, so the framework's window rectangle is the client area.
+const NativeWindowOps kSdlWindowOps{
+    [](HWND, RECT* frame) {
+      *frame = SdlClientScreenRect();
+      return true;
+    },
+    nullptr,
+    nullptr,
+    [](HWND, int x, int y, int width, int height) {
+      MoveSdlWindow(x, y);
+      SetSdlClientSize(width, height);
+      return true;
+    },
+    nullptr,
+    nullptr,
+};
+
 HWND CreateMainWindow() {
   HWND window = CreateWindowHandle(MainWindowEntry);
   if (!CreateSdlWindow(window, 100, 100, kClientWidth, kClientHeight)) {
@@ -218,6 +237,8 @@ HWND CreateMainWindow() {
     return nullptr;
   }
   MainWindow.m_hWnd = window;
+  MainWindow.hwnd = window;
+  SetNativeWindowOps(window, &kSdlWindowOps);
   SendMessage(window, WM_CREATE, 0, 0);
   return window;
 }

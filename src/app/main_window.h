@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/messages.h"
+#include "ui/window_base.h"
 
 // The private requests the main window accepts from other threads, all sent with SendMessage.
 namespace WindowRequest {
@@ -17,9 +18,9 @@ constexpr UINT RestoreDevice = WM_USER + 100;
 }  // namespace WindowRequest
 constexpr UINT WM_USER_RESTORE_DEVICE = WindowRequest::RestoreDevice;
 
-// The wrapper object of the main window. Until the window framework's base class is in place it
-// keeps only what the main window uses itself.
-class MainWindowObject {
+// The wrapper object of the main window, on the window framework's base (the start dialog places
+// itself by the main window's position through it).
+class MainWindowObject : public WindowBase {
  public:
   HWND m_hWnd = nullptr;
   int m_created = 0;  // set on WM_CREATE

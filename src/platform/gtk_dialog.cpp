@@ -479,15 +479,15 @@ bool GtkAvailable() {
 }
 
 void RunModalLoop(const bool& done) {
+  EnsureMessageQueue();  // what the dialog posts to itself must find the queue
   bool quit = false;
   int quitCode = 0;
   while (!done) {
     bool busy = false;
-    if (GtkAvailable()) {
-      while (!done && gtk_events_pending()) {
-        gtk_main_iteration_do(FALSE);
-        busy = true;
-      }
+    // One toolkit round, then the queue: neither starves the other.
+    if (GtkAvailable() && gtk_events_pending()) {
+      gtk_main_iteration_do(FALSE);
+      busy = true;
     }
     MSG msg;
     while (!done && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -520,6 +520,7 @@ void NotifyModalEnded() {
 }
 
 INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {
+  EnsureMessageQueue();
   auto d = std::make_unique<Dialog>();
   d->tpl = &t;
   d->parent = parent;

@@ -1,10 +1,11 @@
 #include "ui/file_dialogs.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/app_globals.h"
 #include "platform/gtk_file_chooser.h"
-#include "ui/dialog_mode.h"
+#include "gfx/dd_recovery.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool AskOpen(std::string& path, const char* folder, const char* title, const cha
 }  // namespace
 
 int OpenFileDialog(HWND owner, char* file, int size, const char* initialDir, const char* title, const char* filter,
-                   const char* defaultExt, int multiSelect, std::vector<std::string>* names) {
+                   const char* defaultExt, int multiSelect, std::list<std::string>* names) {
   if (!file || size <= 0) return 0;
   std::memset(file, 0, static_cast<size_t>(size));
   FileDialogParams p;
@@ -46,9 +47,8 @@ int OpenFileDialog(HWND owner, char* file, int size, const char* initialDir, con
     if (parts.size() == 1) {
       names->push_back(parts[0]);
     } else if (parts.size() > 1) {
-      size_t first = names->size();
-      for (size_t i = 1; i < parts.size(); ++i) names->push_back(parts[i]);
-      for (size_t i = first; i < names->size(); ++i) (*names)[i] = parts[0] + "\\" + (*names)[i];
+      auto first = names->insert(names->end(), parts.begin() + 1, parts.end());
+      for (auto it = first; it != names->end(); ++it) *it = parts[0] + "\\" + *it;
     }
   }
   return 1;

@@ -1,7 +1,7 @@
 // The open and save file dialogs, and the file requests the game thread sends the main window.
 #pragma once
 #include <string>
-#include <vector>
+#include <list>
 
 #include "platform/win_types.h"
 
@@ -9,7 +9,7 @@
 // NUL-terminated, closed by a second NUL. With a names list and a confirmed dialog, every
 // chosen file is appended to it as a full path.
 int OpenFileDialog(HWND owner, char* file, int size, const char* initialDir, const char* title, const char* filter,
-                   const char* defaultExt, int multiSelect, std::vector<std::string>* names = nullptr);
+                   const char* defaultExt, int multiSelect, std::list<std::string>* names = nullptr);
 // file is a 260-byte buffer; with keepName its content is proposed as the name.
 int SaveFileDialog(HWND owner, char* file, const char* initialDir, const char* title, const char* filter,
                    const char* defaultExt, int keepName);

@@ -9,6 +9,7 @@
 bool UseDisplay() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return false;
+  setenv("GSETTINGS_BACKEND", "memory", 0);  // no settings daemon under xvfb
   // The tests run SDL offscreen; the dialogs here go to the X server.
   setenv("SDL_VIDEODRIVER", "x11", 1);
   return GtkAvailable();
