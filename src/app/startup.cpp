@@ -11,6 +11,7 @@
 #include "app/scene_manager.h"
 #include "runtime/system_ini.h"
 #include "gfx/graphics.h"
+#include "records/record_base.h"
 #include "platform/clock.h"
 #include "platform/sdl_window.h"
 #include "runtime/report_log.h"
@@ -19,6 +20,9 @@
 
 bool InitGame(const char* commandLine, int) {
   std::srand(timeGetTime());
+  // Every file written from now on carries this version; strings read lose their carriage returns.
+  WriteVersion = kCurrentDataVersion;
+  StripCR = 1;
   SystemIni.WindowMode = 1;
   if (commandLine && *commandLine) {
     std::strncpy(SystemIni.FreeStage, commandLine, MAX_PATH - 1);
@@ -28,7 +32,7 @@ bool InitGame(const char* commandLine, int) {
   SceneManager.FadeLength = 10;
   Windowed = SystemIni.WindowMode != 0;
   InstallWindowProc();
-  MainWindowHandle = MainWindow.m_hWnd;
+  MainWindowHandle = MainWindow.hwnd;
   // The system sound slots exist from start-up on, so a sound request always finds its slot.
   SoundSlots.resize(SYSTEM_SOUND_COUNT);
   // Direct3D first; when it cannot start, DirectDraw once more.
@@ -46,7 +50,7 @@ bool InitGame(const char* commandLine, int) {
     return false;
   }
   SystemIni.Direct3D = direct3D;
-  ShowSdlWindow(false);
+  ApplyWindowPlacement();
   TraceLine("DDInit成功");
   return true;
 }
