@@ -1,20 +1,22 @@
 #include "app/main_window.h"
 
 #include "app/app_globals.h"
-#include "ui/file_dialogs.h"
 #include "app/least_forms/menus.h"
 #include "app/least_forms/records.h"
 #include "app/least_forms/stage_play.h"
+#include "app/window_placement.h"
 #include "runtime/system_ini.h"
 #include "gfx/graphics.h"
 #include "platform/sdl_window.h"
 #include "records/database.h"
+#include "records/project_paths.h"
 #include "records/system_data.h"
 #include "runtime/checked_access.h"
 #include "runtime/report_log.h"
 #include "runtime/thread.h"
 #include "sound/music_manager.h"
 #include "sound/sound_effects.h"
+#include "ui/file_dialogs.h"
 
 MainWindowObject MainWindow;
 RECT ClientScreenRect;
@@ -108,8 +110,8 @@ void HandlePlayMusic(WPARAM slot, LPARAM number) {
   }
 }
 
-void CloseSequence(HWND window) {
-  // Saving the window placement joins here once the record files are in place.
+void CloseSequence() {
+  SaveWindowPlacement();
   if (thPause.m_hThread.load()) {
     // The pause loop ends first; the play scene then posts WM_CLOSE again.
     TraceLine("WM_CLOSE thPause.m_hThread");
@@ -128,21 +130,20 @@ void CloseSequence(HWND window) {
   TraceLine("thPause.Exit()");
   thGame.Exit();
   TraceLine("thGame.Exit()");
-  (void)window;
   DestroyMainWindow();
 }
 
 }  // namespace
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MainWindow.m_hWnd = window;
+  MainWindow.hwnd = window;
+  MainWindow.UpdateMouse(0, 7);
   switch (message) {
     case WM_CREATE:
-      MainWindow.m_created = 1;
+      MainWindow.created = 1;
       return 0;
     case WM_DESTROY:
       TraceLine("WM_DESTROY");
-      MainWindow.m_hWnd = nullptr;
       MainWindow.hwnd = nullptr;
       MainWindowHandle = nullptr;
       if (LaunchedByEditor) NotifyEditor(EDITOR_ENDED, 1);
@@ -153,13 +154,14 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       DDUpdateClientRect(window);
       return 0;
     case WM_SIZE:
+      MainWindow.RefreshGeometry();
       return 0;
     case WM_PAINT:
       if (!lpDDCon) return DefWindowProc(window, message, wParam, lParam);
       if (InitDone.load() && DDWindowed) DDPresentWindow();
       return 0;
     case WM_CLOSE:
-      CloseSequence(window);
+      CloseSequence();
       return 0;
     case WM_ACTIVATEAPP:
       AppActive.store(static_cast<int>(wParam));
@@ -203,32 +205,24 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT MainWindowEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (MainWindow.m_windowProc) return MainWindow.m_windowProc(window, message, wParam, lParam);
-  if (message == WM_CREATE) MainWindow.m_created = 1;
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  return 0;
+LRESULT MainWindowObject::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return WindowProc(window, message, wParam, lParam);
 }
 
-void InstallWindowProc() { MainWindow.m_windowProc = WindowProc; }
+LRESULT MainWindowObject::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT handled = WindowBase::HandleMessage(window, message, wParam, lParam);
+  if (message == WM_CREATE) OnCreate(wParam, lParam);
+  return handled;
+}
 
-// The SDL window answers the window framework's geometry questions; the window manager's frame
-// lies outside, so the framework's window rectangle is the client area.
-const NativeWindowOps kSdlWindowOps{
-    [](HWND, RECT* frame) {
-      *frame = SdlClientScreenRect();
-      return true;
-    },
-    nullptr,
-    nullptr,
-    [](HWND, int x, int y, int width, int height) {
-      MoveSdlWindow(x, y);
-      SetSdlClientSize(width, height);
-      return true;
-    },
-    nullptr,
-    nullptr,
-};
+LRESULT MainWindowEntry(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return MainWindow.WndProc(window, message, wParam, lParam);
+}
+
+void InstallWindowProc() {
+  MainWindow.Init(0, nullptr, nullptr);
+  MainWindow.windowProc = WindowProc;
+}
 
 HWND CreateMainWindow() {
   HWND window = CreateWindowHandle(MainWindowEntry);
@@ -236,30 +230,50 @@ HWND CreateMainWindow() {
     DestroyWindowHandle(window);
     return nullptr;
   }
-  MainWindow.m_hWnd = window;
+  BindSdlWindowGeometry(window);
   MainWindow.hwnd = window;
-  SetNativeWindowOps(window, &kSdlWindowOps);
   SendMessage(window, WM_CREATE, 0, 0);
   return window;
 }
 
 void DestroyMainWindow() {
-  HWND window = MainWindow.m_hWnd ? MainWindow.m_hWnd : MainWindowHandle;
-  if (window) DestroyWindowHandle(window);
+  HWND window = MainWindow.hwnd ? MainWindow.hwnd : MainWindowHandle;
+  if (window) {
+    ForgetWindowState(window);
+    DestroyWindowHandle(window);
+  }
   HideSdlWindow();
 }
 
 void ReleaseMainWindow() {
-  MainWindow.m_hWnd = nullptr;
+  MainWindow.hwnd = nullptr;
   DestroySdlWindow();
 }
 
-void CentreOnDesktop() {
-  int desktopWidth = 0, desktopHeight = 0;
-  GetDesktopSize(&desktopWidth, &desktopHeight);
-  RECT outer = SdlWindowRect();
-  int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  MoveSdlWindow((desktopWidth - width) / 2, (desktopHeight - height) / 2);
+void ApplyWindowPlacement() {
+  bool maximise = false;
+  if (SystemIni.WindowMode != 0 && WindowPlacement.LoadFile(PathTable[kPathWindow]) == 1) {
+    MainWindow.Move(WindowPlacement.x, WindowPlacement.y);
+    if (lpDTCon && SystemIni.WindowMode == 2) MainWindow.SetClientSize(WindowPlacement.width, WindowPlacement.height);
+    maximise = WindowPlacement.maximised != 0;
+  }
+  if (lpDDCon && !DDWindowed) maximise = true;
+  ShowSdlWindow(maximise);
+}
+
+void SaveWindowPlacement() {
+  if (SystemIni.WindowMode == 0 || !InitDone.load()) return;
+  if (SdlWindowMinimised()) return;
+  HWND window = MainWindow.hwnd ? MainWindow.hwnd : MainWindowHandle;
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  WindowPlacement.x = outer.left;
+  WindowPlacement.y = outer.top;
+  WindowPlacement.width = client.right - client.left;
+  WindowPlacement.height = client.bottom - client.top;
+  WindowPlacement.maximised = SdlWindowMaximised() ? 1 : 0;
+  WindowPlacement.SaveFile(PathTable[kPathWindow]);  // the result is not checked
 }
 
 bool SuspendWorkers() {

@@ -18,13 +18,16 @@ constexpr UINT RestoreDevice = WM_USER + 100;
 }  // namespace WindowRequest
 constexpr UINT WM_USER_RESTORE_DEVICE = WindowRequest::RestoreDevice;
 
-// The wrapper object of the main window, on the window framework's base (the start dialog places
-// itself by the main window's position through it).
+// The wrapper object of the main window (the one global `MainWindow`).
 class MainWindowObject : public WindowBase {
  public:
-  HWND m_hWnd = nullptr;
-  int m_created = 0;  // set on WM_CREATE
-  WNDPROC m_windowProc = nullptr;
+  // The window-procedure body: WindowProc.
+  LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The framework's handler, and for WM_CREATE then the created hook.
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  virtual void OnCreate(WPARAM, LPARAM) {}
+
+  int created = 0;  // set on WM_CREATE
 };
 extern MainWindowObject MainWindow;
 
@@ -41,8 +44,12 @@ HWND CreateMainWindow();
 // the graphics layer has shut down) and is destroyed by ReleaseMainWindow.
 void DestroyMainWindow();
 void ReleaseMainWindow();
-// Moves the window to the middle of the desktop, keeping its size.
-void CentreOnDesktop();
+// Window placement at start from "user_data\Window.dat" (in a window), then shows the window:
+// maximised when the file says so or under DirectDraw full screen.
+void ApplyWindowPlacement();
+// Close-sequence step: keeps the window's place in "user_data\Window.dat" (in a window, after a
+// successful start, unless minimised).
+void SaveWindowPlacement();
 
 // Suspend / resume thGame, thPause, RankingThread and LoaderThread, in that order.
 bool SuspendWorkers();

@@ -69,6 +69,7 @@ int WinMain(HINSTANCE, HINSTANCE, const char* commandLine, int showCommand) {
   LaunchedByEditor = showCommand == SW_SHOW;
 
   InstallEventHooks();
+  MainWindow.SetGeometry(640, 480, 100, 100, 640, 480, 0x80CB0000u, 0, 0, 0, 0, 0);
   HWND window = CreateMainWindow();
   if (!window) {
     ShowErrorBox("ウインドウが生成出来ません！");
@@ -76,7 +77,7 @@ int WinMain(HINSTANCE, HINSTANCE, const char* commandLine, int showCommand) {
   }
   // Set as soon as the window exists, so close requests during start-up are not lost.
   MainWindowHandle = window;
-  CentreOnDesktop();
+  MainWindow.CentreOnDesktop();
 
   TraceLine("G");
   if (LaunchedByEditor) NotifyEditor(EDITOR_STARTED, 1);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/encoding.h"
+#include "platform/gtk_window.h"
 #include "platform/messages.h"
 #include "platform/sdl_context.h"
 
@@ -156,6 +157,55 @@ void DestroySdlWindow() {
 }
 
 bool SdlWindowExists() { return g_SdlWindow != nullptr; }
+
+namespace {
+bool OpsGetFrame(HWND, RECT* frame) {
+  if (!g_SdlWindow || !frame) return false;
+  *frame = SdlClientScreenRect();
+  return true;
+}
+bool OpsGetClientSize(HWND, int* width, int* height) {
+  if (!g_SdlWindow) return false;
+  SDL_GetWindowSize(g_SdlWindow, width, height);
+  return true;
+}
+bool OpsGetClientOrigin(HWND, POINT* origin) {
+  if (!g_SdlWindow || !origin) return false;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(g_SdlWindow, &x, &y);
+  origin->x = x;
+  origin->y = y;
+  return true;
+}
+bool OpsSetFrame(HWND, int x, int y, int width, int height) {
+  if (!g_SdlWindow) return false;
+  if (width > 0 && height > 0) SDL_SetWindowSize(g_SdlWindow, width, height);
+  SDL_SetWindowPosition(g_SdlWindow, x, y);
+  return true;
+}
+bool OpsShow(HWND, bool visible) {
+  if (!g_SdlWindow) return false;
+  if (visible)
+    SDL_ShowWindow(g_SdlWindow);
+  else
+    SDL_HideWindow(g_SdlWindow);
+  return true;
+}
+bool OpsEnable(HWND, bool) { return g_SdlWindow != nullptr; }
+
+const NativeWindowOps kSdlWindowOps = [] {
+  NativeWindowOps ops;
+  ops.getFrame = OpsGetFrame;
+  ops.getClientSize = OpsGetClientSize;
+  ops.getClientOrigin = OpsGetClientOrigin;
+  ops.setFrame = OpsSetFrame;
+  ops.show = OpsShow;
+  ops.enable = OpsEnable;
+  return ops;
+}();
+}  // namespace
+
+void BindSdlWindowGeometry(HWND hwnd) { SetNativeWindowOps(hwnd, &kSdlWindowOps); }
 
 void ShowSdlWindow(bool maximised) {
   if (!g_SdlWindow) return;

@@ -45,6 +45,9 @@ UINT VirtualKeyFromScancode(int sdlScancode);
 // with the given outer position and client size, bound to hwnd; false when it cannot be made.
 bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight);
 void DestroySdlWindow();
+// Lets the window-handle services (GetWindowRect, SetWindowPos, ShowWindow, ...) of hwnd act on
+// the SDL window. Its frame is the client area: the window manager draws its decorations outside.
+void BindSdlWindowGeometry(HWND hwnd);
 bool SdlWindowExists();
 // Shows the window (maximised when asked) and, since a headless or managerless display reports
 // no focus, tells the window it is active.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "app/app_globals.h"
 #include "platform/messages.h"
@@ -13,6 +12,7 @@
 #include "records/record_base.h"
 #include "records/stage_data.h"
 #include "runtime/report_log.h"
+#include "runtime/thread.h"
 #include "runtime/text_helpers.h"
 
 namespace {
@@ -20,16 +20,13 @@ namespace {
 // Raised by the waiting caller to make the reader stop at its next read; the load then fails.
 std::atomic<bool> stopLoading{false};
 
-// Runs the loader routine on its own thread while the calling thread dispatches its window
-// messages. Returns false when a WM_QUIT arrived: the reader was stopped, and the quit is
-// posted again once it has ended, so the caller's own loop still receives it.
+// Runs the loader routine on LoaderThread while the calling thread dispatches its window
+// messages. Returns false when the thread could not start or a WM_QUIT arrived: the reader is
+// then stopped at its next read, and the quit is posted again once the loader has ended, so the
+// caller's own loop still receives it.
 bool RunLoaderWhilePumping() {
-  std::atomic<bool> done{false};
   stopLoading = false;
-  std::thread loader([&done] {
-    LoadStageThread(nullptr);
-    done = true;
-  });
+  if (!LoaderThread.Start(LoadStageThread, nullptr)) return false;
   bool quit = false;
   WPARAM quitCode = 0;
   for (;;) {
@@ -44,11 +41,11 @@ bool RunLoaderWhilePumping() {
         DispatchMessage(&msg);
       }
     }
-    if (quit || done) break;
+    if (quit || !LoaderThread.Running()) break;
     WaitMessageTimeout(5);
   }
   if (quit) stopLoading = true;
-  loader.join();
+  LoaderThread.Exit();
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
   return !quit;
 }
@@ -65,7 +62,8 @@ unsigned LoadStageThread(void*) {
   const bool damaged = file->Damaged(), cancelled = file->Cancelled();
   if (damaged && !cancelled) ReportDamagedFile(file->Path(), file->DamageReason());
   CloseRecordFile(file);
-  if (damaged) return 0;
+  // A stop that came after the last read still keeps the working stage as it was.
+  if (damaged || stopLoading) return 0;
   CurrentStage = *work;
   CurrentStage.loaded = 1;
   return 1;

@@ -25,7 +25,7 @@ class MainWindowTest : public ::testing::Test {
     Drain();
     InstallWindowProc();
     window = CreateWindowHandle(MainWindowEntry);
-    MainWindow.m_hWnd = window;
+    MainWindow.hwnd = window;
     MainWindowHandle = window;
     SoundSlots.assign(17, SoundSlot{});
     AppActive.store(1);
@@ -35,7 +35,7 @@ class MainWindowTest : public ::testing::Test {
     if (IsWindow(window)) DestroyWindowHandle(window);
     Drain();
     MainWindowHandle = nullptr;
-    MainWindow.m_hWnd = nullptr;
+    MainWindow.hwnd = nullptr;
     CurrentPlayScene = nullptr;
     ResetCloseSequence();
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup_sample_folder.h"
 #include "platform/clock.h"
 #include "support/test_support.h"
 
@@ -36,6 +37,7 @@ TEST(Program, RunsHeadlessAndClosesInOrderOnSigterm) {
   const std::string program = std::string(VELMAROTH_GAME_DIR) + "/velmaroth";
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
   ScopedGameFolder folder;
+  ASSERT_TRUE(CopySampleGame()) << "build the sample_project target first";
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {

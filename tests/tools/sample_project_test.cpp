@@ -22,7 +22,12 @@ TEST(SampleProject, LoadsWithTheProgramsReaders) {
   ASSERT_EQ(SystemData.LoadFile("data\\System.dat"), 1);
   EXPECT_EQ(SystemData.title, "ベルマロスの冒険");
   EXPECT_EQ(SystemData.iniKeys.size(), 10u);
-  ASSERT_EQ(ProjectDatabase.Bgm.size(), 4u);
+  ASSERT_EQ(ProjectDatabase.Bgm.size(), 6u);
+  EXPECT_EQ(SystemData.screenMusic, (std::vector<int32_t>{1, 2, 4, 5}));
+  // Every song the screens and stages name exists in the game folder.
+  for (size_t i = 1; i < ProjectDatabase.Bgm.size(); ++i)
+    EXPECT_TRUE(fs::exists(fs::path(VELMAROTH_GAME_DIR) / fs::path(std::string(ProjectDatabase.Bgm[i].fileName).replace(3, 1, "/"))))
+        << ProjectDatabase.Bgm[i].fileName;
   EXPECT_EQ(ProjectDatabase.Bgm[1].fileName, "bgm\\Title.mid");
   WorldMapRecord map;
   ASSERT_EQ(map.LoadFile("data\\WorldMap.dat"), 1);

@@ -12,85 +12,22 @@
 #include "support/test_support.h"
 #include "vox/vox_api.h"
 
-#ifdef VELMAROTH_HAVE_VORBISENC
-#include <vorbis/vorbisenc.h>
-#endif
+#include "ogg_writer.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 
-#ifdef VELMAROTH_HAVE_VORBISENC
 // Encodes a sine of amplitude 0.5 into an Ogg Vorbis file.
 bool WriteOgg(const std::string& path, double seconds, int rate, int channels, double frequency) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) return false;
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 1);
-  ogg_packet header, comments, codes;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codes);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comments);
-  ogg_stream_packetin(&os, &codes);
-  ogg_page page;
-  while (ogg_stream_flush(&os, &page)) {
-    std::fwrite(page.header, 1, page.header_len, f);
-    std::fwrite(page.body, 1, page.body_len, f);
-  }
-  const long total = static_cast<long>(seconds * rate);
-  long written = 0;
-  bool eos = false;
-  while (!eos) {
-    long n = std::min(1024L, total - written);
-    if (n > 0) {
-      float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (long i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-          buffer[c][i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * frequency * (written + i) / rate));
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      written += n;
-    } else {
-      vorbis_analysis_wrote(&vd, 0);
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-        ogg_stream_packetin(&os, &packet);
-        while (!eos && ogg_stream_pageout(&os, &page)) {
-          std::fwrite(page.header, 1, page.header_len, f);
-          std::fwrite(page.body, 1, page.body_len, f);
-          eos = ogg_page_eos(&page);
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  std::fclose(f);
-  return true;
+  return WriteOggVorbis(path, rate, channels, static_cast<long>(seconds * rate), [&](long i, int) {
+    return 0.5f * static_cast<float>(std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate));
+  });
 }
-#endif
 
 class VoxModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifndef VELMAROTH_HAVE_VORBISENC
-    GTEST_SKIP() << "libvorbisenc is not available to write the test's OGG files";
-#endif
     SetAudioModuleDirectory(VELMAROTH_GAME_DIR);
     std::string error;
     module = LoadAudioModule("libvox.so", error);
@@ -121,9 +58,7 @@ class VoxModuleTest : public ::testing::Test {
   }
   std::string Write(const std::string& name, double seconds, int rate, int channels) {
     folder.WriteFile(name, "");  // makes the folders
-#ifdef VELMAROTH_HAVE_VORBISENC
     EXPECT_TRUE(WriteOgg(folder.Path() + "/" + name, seconds, rate, channels, 440.0));
-#endif
     return folder.Path() + "/" + name;
   }
   ScopedGameFolder folder;

@@ -16,10 +16,18 @@ void SetEntry(std::vector<T>& table, size_t index, const char* name, const char*
 }
 
 bool WriteSystemData() {
+  // Saving checks the screens' music against the live Bgm table, so read the written one.
+  if (!LoadDatabaseTable(ProjectDatabase, kTableBgm, "default\\database\\Bgm.dat")) {
+    std::fprintf(stderr, "cannot read back default/database/Bgm.dat\n");
+    return false;
+  }
   SystemDataRecord system;
   system.SetDefaults();
   system.title = "ベルマロスの冒険";
   system.challengeStageCount = kSampleChallengeStages;
+  // Title, world map, challenge and options screens: entries of the Bgm table below.
+  system.screenMusic = {1, 2, 4, 5};
+  system.screenMusicLoop = {1, 1, 1, 1};
   if (!system.SaveFile("default\\System.dat")) {
     std::fprintf(stderr, "cannot write default/System.dat\n");
     return false;
@@ -35,6 +43,8 @@ bool WriteDatabase() {
   SetEntry(db.Bgm, 1, "タイトル", "bgm\\Title.mid");
   SetEntry(db.Bgm, 2, "ワールドマップ", "bgm\\WorldMap.mid");
   SetEntry(db.Bgm, 3, "ステージ", "bgm\\Stage.mid");
+  SetEntry(db.Bgm, 4, "チャレンジ", "bgm\\Challenge.mid");
+  SetEntry(db.Bgm, 5, "オプション", "bgm\\Option.ogg");
   SetEntry(db.Sound, 1, "ジャンプ", "wav\\jump.wav");
   SetEntry(db.Sound, 2, "コイン", "wav\\coin.wav");
   SetEntry(db.Picture, 1, "空", "bmp\\picture\\sky.bmp");
@@ -45,7 +55,7 @@ bool WriteDatabase() {
   return true;
 }
 
-const SamplePart systemPart(10, "system data", &WriteSystemData);
-const SamplePart databasePart(20, "database tables", &WriteDatabase);
+const SamplePart databasePart(10, "database tables", &WriteDatabase);
+const SamplePart systemPart(20, "system data", &WriteSystemData);
 
 }  // namespace

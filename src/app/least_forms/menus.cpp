@@ -1,7 +1,24 @@
-// Stand-in for the menu scenes and rankings (see menus.h): no stage can be loaded yet, and the
+// Stand-in for the menu scenes and rankings (see menus.h): a stage file is only loaded, and the
 // name-entry dialog is not shown, so the name keeps its value, as a dialog does without a display.
 #include "app/least_forms/menus.h"
 
-int StartFromStageFile(const char*, int) { return 0; }
+#include <string>
+
+#include "records/stage_data.h"
+#include "records/stage_loading.h"
+#include "runtime/report_log.h"
+#include "runtime/text_helpers.h"
+
+// Until the menus start a game from a stage file, test play and the stage-file dialog only load
+// the stage (the play scene stand-in then runs on it). A replay is not read yet.
+int StartFromStageFile(const char* path, int mode) {
+  std::string extension;
+  GetExtensionString(extension, path ? path : "");
+  if (extension.compare(0, 4, "rpl4") == 0) {
+    TraceF("リプレイの再生は未対応 (%s)", path);
+    return 0;
+  }
+  return LoadStageFile(path, mode == 1 ? 1 : 0, &StageOriginal);
+}
 
 bool RunNameEntryDialog() { return true; }
