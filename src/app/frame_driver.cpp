@@ -10,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "runtime/frame_timing.h"
+#include "runtime/checked_access.h"
+#include "runtime/player_input.h"
 #include "runtime/report_log.h"
 #include "runtime/thread.h"
 
@@ -61,7 +63,11 @@ bool RestoreLostSurfaces() {
 }
 
 void PollPlayerInput() {
-  // Player input and the key configuration read here once they land.
+  PlayerInput& player = CheckedAt(PlayerInputs, 0);
+  if (KeyConfig.useConfiguration)
+    player.ReadAllPads(1, 60);
+  else
+    player.ReadPadAndKeyboard(0, 3, 60);
 }
 
 void PresentFrame() {

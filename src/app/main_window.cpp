@@ -2,7 +2,6 @@
 
 #include "app/app_globals.h"
 #include "app/least_forms/menus.h"
-#include "app/least_forms/records.h"
 #include "app/least_forms/stage_play.h"
 #include "app/window_placement.h"
 #include "runtime/system_ini.h"
@@ -11,6 +10,7 @@
 #include "records/database.h"
 #include "records/project_paths.h"
 #include "records/system_data.h"
+#include "records/user_data.h"
 #include "runtime/checked_access.h"
 #include "runtime/report_log.h"
 #include "runtime/thread.h"
@@ -101,12 +101,12 @@ void HandlePlayMusic(WPARAM slot, LPARAM number) {
     PlayMusicSlot(0, screen, CheckedAt(SystemData.screenMusicLoop, screen), 0, 1);
   } else if (slot == 4) {
     int n = static_cast<int>(number);
-    SetStageMusicNumber(n);
+    GameProgress.music = n;
     SetMusicSlotFile(4, CheckedAt(ProjectDatabase.Bgm, n).fileName);
     if (n == 0)
       StopMusic();
     else
-      PlayMusicSlot(0, 4, StageMusicLoop(), 0, 1);
+      PlayMusicSlot(0, 4, GameProgress.musicLoop, 0, 1);
   }
 }
 

@@ -372,7 +372,7 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* sd, const char* fileName, int key, in
     }
     sd->nWidth = image.width, sd->nHeight = image.height;
     sd->nAllocWidth = aw, sd->nAllocHeight = ah;
-    if ((mirrorWidth || mirrorHeight) && !restoring) {
+    if (mirrorWidth || mirrorHeight) {
       DDSURFACEDATA temp;
       int r = DDCreateSurfaceFromFile(&temp, name.c_str(), key, bpp, ddMemoryType, dtMemoryType, 0, 0, 0, 0, 0);
       bool mirrored = r == 0 && CreateMirror(sd, &temp, mirrorWidth, mirrorHeight);

@@ -3,4 +3,5 @@
 #pragma once
 #include "gfx/dd_types.h"
 
+// Defined with the frame driver's timing (runtime/frame_timing.cpp).
 bool IsFrameDueInSecond(int frameRate, int statistics, DDSURFACEDATA* statisticsSheet);

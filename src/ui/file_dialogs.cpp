@@ -5,6 +5,7 @@
 
 #include "app/app_globals.h"
 #include "platform/gtk_file_chooser.h"
+#include "gfx/dd_device.h"
 #include "gfx/dd_recovery.h"
 
 namespace {
@@ -15,6 +16,25 @@ constexpr DWORD kSaveFlags = kOpenFlags | OFN_ALLOWMULTISELECT | OFN_OVERWRITEPR
 // The patterns match the numbered files ("name.stg4_693"), whatever their number.
 const char kStageFilter[] = "StageFile ( *.stg4_*;*.rpl4_* )\0*.stg4_*;*.rpl4_*\0";
 const char kReplayFilter[] = "ReplayFile ( *.rpl4_* )\0*.rpl4_*\0";
+
+// On an 8-bit software display entry 0 of the display palette is black while a file dialog
+// is shown, and comes back from the working palette afterwards, confirmed or cancelled.
+class EightBitPaletteBlack {
+ public:
+  EightBitPaletteBlack() : active_(lpDDCon && ScreenBpp == 8 && lpDDPalette) {
+    if (!active_) return;
+    PALETTEENTRY black{};
+    lpDDPalette->SetEntries(0, 1, &black);
+  }
+  ~EightBitPaletteBlack() {
+    if (active_ && lpDDPalette) lpDDPalette->SetEntries(0, 1, &WorkPalette[0]);
+  }
+  EightBitPaletteBlack(const EightBitPaletteBlack&) = delete;
+  EightBitPaletteBlack& operator=(const EightBitPaletteBlack&) = delete;
+
+ private:
+  bool active_;
+};
 
 bool AskOpen(std::string& path, const char* folder, const char* title, const char* filter) {
   char file[MAX_PATH];
@@ -40,7 +60,10 @@ int OpenFileDialog(HWND owner, char* file, int size, const char* initialDir, con
   p.title = title;
   p.defaultExt = defaultExt;
   p.flags = kOpenFlags | (multiSelect ? OFN_ALLOWMULTISELECT : 0);
-  if (!GetOpenFileNameA(&p)) return 0;
+  {
+    EightBitPaletteBlack palette;
+    if (!GetOpenFileNameA(&p)) return 0;
+  }
   if (names) {
     std::vector<std::string> parts;
     for (const char* s = file; s < file + size && *s; s += std::strlen(s) + 1) parts.emplace_back(s);
@@ -67,6 +90,7 @@ int SaveFileDialog(HWND owner, char* file, const char* initialDir, const char* t
   p.title = title;
   p.defaultExt = defaultExt;
   p.flags = kSaveFlags;
+  EightBitPaletteBlack palette;
   return GetSaveFileNameA(&p) ? 1 : 0;
 }
 

@@ -152,3 +152,23 @@ TEST(SurfaceLists, RemovingASurfaceTakesItsFileEntryWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MirrorRestore, MirroredCellsComeBackMirroredAfterAReset) {
+  ScopedGameFolder folder;
+  gfxtest::LayerSession s(true, 32);
+  ASSERT_TRUE(s.Started());
+  DDSetTransmit(255, 0, 255);
+  folder.WriteFile("m.bmp", gfxtest::MakeBmp(4, 1, 24, {0x000001, 0x000002, 0x000003, 0x000004}));
+  DDSURFACEDATA sd;
+  ASSERT_EQ(DDCreateSurfaceFromFile(&sd, "m.bmp", 1, 32, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0, 2, 0, 0), 0);
+  const DWORD mirrored[4] = {0xFF000002, 0xFF000001, 0xFF000004, 0xFF000003};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(gfxtest::RawPixel(&sd, x, 0), mirrored[x]) << x;
+  DDSimulateDeviceState(DDDeviceState::NotReset);
+  ASSERT_EQ(DDRestoreSurface(), 1);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(gfxtest::RawPixel(&sd, x, 0), mirrored[x]) << "after the reset " << x;
+  DDReleaseSurface(&sd);
+}
+
+}  // namespace

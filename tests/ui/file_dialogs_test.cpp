@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "dialog_driver.h"
+#include "gfx/dd_device.h"
 #include "platform/encoding.h"
 #include "platform/path_layer.h"
 #include "support/test_support.h"
@@ -62,10 +63,12 @@ class ChooserScript {
       return G_SOURCE_REMOVE;
     }
     if (self->save_) {
-      gtk_file_chooser_set_current_name(chooser, self->select_[0].c_str());
-      gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-      self->source_ = 0;
-      return G_SOURCE_REMOVE;
+      // As the user does: type the name, press the save button (again, until the chooser,
+      // which checks the name in the background, takes it).
+      if (!self->named_) gtk_file_chooser_set_current_name(chooser, self->select_[0].c_str());
+      self->named_ = true;
+      gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT)));
+      return G_SOURCE_CONTINUE;
     }
     // The listing loads in the background and may put its own cursor on a file: select
     // again every round until the chooser holds exactly the files wanted.
@@ -94,6 +97,7 @@ class ChooserScript {
   bool save_;
   guint source_ = 0;
   bool checked_ = false;
+  bool named_ = false;
   int ticks_ = 0;
 };
 
@@ -226,6 +230,50 @@ TEST_F(FileDialogTest, SaveProposesTheNameAndAddsTheExtension) {
     EXPECT_EQ(proposed, "run_1.rpl4_693");
     EXPECT_EQ(std::string(buffer), ProgramForm(root / "user_data/rpl4" / c.saved));
   }
+}
+
+TEST_F(FileDialogTest, EightBitDisplayShowsTheDialogOnABlackPaletteEntryZero) {
+  DDCON con;
+  DDPaletteObject palette;
+  DDCON* savedCon = lpDDCon;
+  DDPaletteObject* savedPalette = lpDDPalette;
+  int savedBpp = ScreenBpp;
+  PALETTEENTRY savedWork = WorkPalette[0];
+  lpDDCon = &con;
+  lpDDPalette = &palette;
+  WorkPalette[0] = PALETTEENTRY{10, 20, 30, 0};
+  const char filter[] = "StageFile\0*.stg4_*\0";
+  for (int bpp : {8, 16}) {
+    ScreenBpp = bpp;
+    palette.entries[0] = PALETTEENTRY{1, 2, 3, 0};
+    PALETTEENTRY during{};
+    {
+      ChooserScript script([&](GtkFileChooser*) { during = palette.entries[0]; }, {});
+      char buffer[MAX_PATH];
+      EXPECT_EQ(OpenFileDialog(nullptr, buffer, MAX_PATH, "data\\stg4\\", "t", filter, nullptr, 0), 0);
+    }
+    if (bpp == 8) {
+      EXPECT_EQ(during.peRed + during.peGreen + during.peBlue, 0);
+      EXPECT_EQ(palette.entries[0].peRed, 10);  // back from the working palette after a cancel
+      EXPECT_EQ(palette.entries[0].peBlue, 30);
+    } else {
+      EXPECT_EQ(during.peRed, 1);  // deeper displays have no palette to touch
+      EXPECT_EQ(palette.entries[0].peRed, 1);
+    }
+  }
+  {
+    ScreenBpp = 8;
+    PALETTEENTRY during{1, 1, 1, 0};
+    ChooserScript script([&](GtkFileChooser*) { during = palette.entries[0]; }, {"saved.rpl4_693"}, true);
+    char buffer[MAX_PATH] = "";
+    EXPECT_EQ(SaveFileDialog(nullptr, buffer, "user_data\\rpl4\\", "t", filter, "rpl4_693", 0), 1);
+    EXPECT_EQ(during.peRed + during.peGreen + during.peBlue, 0);
+    EXPECT_EQ(palette.entries[0].peGreen, 20);
+  }
+  lpDDCon = savedCon;
+  lpDDPalette = savedPalette;
+  ScreenBpp = savedBpp;
+  WorkPalette[0] = savedWork;
 }
 
 TEST(FileDialogHeadless, WithoutADisplayTheRequestIsCancelled) {

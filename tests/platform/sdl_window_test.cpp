@@ -1,0 +1,138 @@
+#include "platform/sdl_window.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/sdl_context.h"
+
+namespace {
+
+LRESULT IgnoreProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// The test thread plays the main thread: it owns the SDL window and pumps its events.
+class SdlWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    EnsureMessageQueue();
+    Take();
+    window = CreateWindowHandle(IgnoreProc);
+    ASSERT_TRUE(CreateSdlWindow(window, 100, 100, 640, 480));
+    InstallEventHooks();
+    Take();  // whatever SDL reported while the window was made
+  }
+  void TearDown() override {
+    RemoveCloseSignals();
+    RemoveEventHooks();
+    DestroySdlWindow();
+    DestroyWindowHandle(window);
+    Take();
+  }
+  // The messages posted to the window, in order (the Peek pumps SDL's events first).
+  std::vector<MSG> Take() {
+    std::vector<MSG> taken;
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+      if (m.hwnd == window) taken.push_back(m);
+    return taken;
+  }
+  void PushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(g_SdlWindow);
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  }
+  void PushKey(SDL_Scancode scancode, bool repeat) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(g_SdlWindow);
+    e.key.keysym.scancode = scancode;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+  }
+  HWND window = nullptr;
+};
+
+TEST_F(SdlWindowTest, EventsBecomeTheWindowsMessagesInOrder) {
+  PushKey(SDL_SCANCODE_ESCAPE, false);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PushKey(SDL_SCANCODE_LEFT, true);
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  std::vector<MSG> got = Take();
+  struct Expected {
+    UINT message;
+    WPARAM wParam;
+  };
+  const std::vector<Expected> want = {{WM_KEYDOWN, VK_ESCAPE}, {WM_ACTIVATEAPP, 0}, {WM_ACTIVATEAPP, 1},
+                                      {WM_KEYDOWN, VK_LEFT},   {WM_PAINT, 0},       {WM_CLOSE, 0}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].message, want[i].message) << i;
+    EXPECT_EQ(got[i].wParam, want[i].wParam) << i;
+  }
+  EXPECT_EQ(got[0].lParam & (1L << 30), 0);  // first press
+  EXPECT_NE(got[3].lParam & (1L << 30), 0);  // auto-repeat
+}
+
+TEST_F(SdlWindowTest, QuitAndTermSignalsCloseThroughTheSameMessage) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  std::vector<MSG> got = Take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, WM_CLOSE);
+
+  InstallCloseSignals();
+  for (int sig : {SIGTERM, SIGINT}) {
+    raise(sig);  // only noted by the handler; the next pump asks for the close
+    got = Take();
+    ASSERT_EQ(got.size(), 1u) << sig;
+    EXPECT_EQ(got[0].message, WM_CLOSE);
+    EXPECT_TRUE(Take().empty());
+  }
+}
+
+TEST_F(SdlWindowTest, ShowingTheWindowMakesTheProgramActive) {
+  // With no window manager (or no display) no focus event ever comes.
+  ShowSdlWindow(false);
+  std::vector<MSG> got = Take();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().message, WM_ACTIVATEAPP);
+  EXPECT_EQ(got.back().wParam, 1u);
+}
+
+TEST_F(SdlWindowTest, AWaitOnTheWindowThreadSeesPostsFromOtherThreads) {
+  DWORD me = GetCurrentThreadId();
+  std::thread poster([me] { PostThreadMessage(me, WM_APP, 7, 0); });
+  poster.join();
+  WaitMessage();
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_APP, WM_APP, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 7u);
+}
+
+TEST(VirtualKeys, ScancodesMapToTheirVirtualKeys) {
+  struct Case {
+    SDL_Scancode scancode;
+    UINT vk;
+  };
+  for (Case c : {Case{SDL_SCANCODE_A, 'A'}, Case{SDL_SCANCODE_Z, 'Z'}, Case{SDL_SCANCODE_0, '0'},
+                 Case{SDL_SCANCODE_9, '9'}, Case{SDL_SCANCODE_F1, VK_F1}, Case{SDL_SCANCODE_F12, VK_F1 + 11},
+                 Case{SDL_SCANCODE_LEFT, VK_LEFT}, Case{SDL_SCANCODE_DOWN, VK_DOWN},
+                 Case{SDL_SCANCODE_RETURN, VK_RETURN}, Case{SDL_SCANCODE_LSHIFT, VK_SHIFT},
+                 Case{SDL_SCANCODE_RCTRL, VK_CONTROL}, Case{SDL_SCANCODE_KP_0, VK_NUMPAD0},
+                 Case{SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5}, Case{SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+                 Case{SDL_SCANCODE_CAPSLOCK, 0}})
+    EXPECT_EQ(VirtualKeyFromScancode(c.scancode), c.vk) << c.scancode;
+}
+
+}  // namespace
