@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -130,6 +131,11 @@ TEST_P(StartupRenderer, FirstStartRunsEveryStep) {
   }
   EXPECT_EQ(ScreenBpp, 32);
   EXPECT_GT(SurfaceTable[1].nWidth, 0);
+  // The common palette of the sample pictures: entry 0 is the magenta key colour.
+  EXPECT_EQ(BasePalette[0].peRed, 255);
+  EXPECT_EQ(BasePalette[0].peGreen, 0);
+  EXPECT_EQ(BasePalette[0].peBlue, 255);
+  EXPECT_EQ(std::memcmp(WorkPalette, BasePalette, sizeof(WorkPalette)), 0);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(Fonts[i].m_lpFace != nullptr);

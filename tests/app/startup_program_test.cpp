@@ -94,11 +94,12 @@ class ProgramStartup : public ::testing::Test {
   // Runs until start-up has put up the display lines, lets a few frames pass, then SIGTERM.
   void RunAndTerminate(ProgramRun& run) {
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.WaitForLog("Bpp : ", 20000)) << Log();
+    // Generous waits: sanitizer builds on a loaded machine start slowly.
+    ASSERT_TRUE(run.WaitForLog("Bpp : ", 40000)) << Log();
     Sleep(500);
     ASSERT_FALSE(run.Ended(0)) << "the program ended by itself\n" << Log();
     run.Terminate();
-    ASSERT_TRUE(run.Ended(10000)) << "no exit within 10 s of SIGTERM";
+    ASSERT_TRUE(run.Ended(15000)) << "no exit within 15 s of SIGTERM\n" << Log();
     ASSERT_TRUE(WIFEXITED(run.Status())) << "ended by signal " << WTERMSIG(run.Status());
     EXPECT_EQ(WEXITSTATUS(run.Status()), 0);
   }
@@ -139,7 +140,7 @@ TEST_F(ProgramStartup, ASecondStartWithAStageOnTheCommandLinePlaysIt) {
 
 TEST_F(ProgramStartup, AMissingStageOnTheCommandLineIsReportedAndTheGameRunsOn) {
   ProgramRun run("data\\stg4\\Missing.stg4");
-  ASSERT_TRUE(run.WaitForLog(Utf8("「data\\stg4\\Missing.stg4」の読み込みに失敗しました！"), 20000)) << Log();
+  ASSERT_TRUE(run.WaitForLog(Utf8("「data\\stg4\\Missing.stg4」の読み込みに失敗しました！"), 40000)) << Log();
   RunAndTerminate(run);
 }
 
@@ -166,7 +167,7 @@ class ProgramBroken : public ProgramStartup, public ::testing::WithParamInterfac
 TEST_P(ProgramBroken, EndsWithItsMessage) {
   GetParam().damage();
   ProgramRun run(GetParam().argument);
-  ASSERT_TRUE(run.Ended(20000)) << "still running\n" << Log();
+  ASSERT_TRUE(run.Ended(40000)) << "still running\n" << Log();
   ASSERT_TRUE(WIFEXITED(run.Status())) << "ended by signal " << WTERMSIG(run.Status());
   EXPECT_EQ(WEXITSTATUS(run.Status()), 0);
   EXPECT_NE(Log().find(Utf8(GetParam().message)), std::string::npos) << Log();
