@@ -96,7 +96,7 @@ bool LoadProjectAndSettings(const char* commandLine) {
     ReportError("System.ini の読み込みに失敗しました！");
     SystemIniDefaults(SystemIni, SystemData.iniKeys);
   }
-  if (!RunStartDialogStep(SystemIni.Direct3D, &MainWindow, SystemData.title, SystemIni.English)) return false;
+  if (!RunStartDialogStep(SystemIni.Direct3D, &MainWindow)) return false;
   if (commandLine && *commandLine) {
     std::strncpy(SystemIni.FreeStage, commandLine, sizeof(SystemIni.FreeStage) - 1);
     SystemIni.FreeStage[sizeof(SystemIni.FreeStage) - 1] = '\0';

@@ -14,6 +14,7 @@
 #include "platform/gtk_window.h"
 #include "platform/sdl_context.h"
 #include "runtime/report_log.h"
+#include "platform/input_devices.h"
 
 namespace {
 

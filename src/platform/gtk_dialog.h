@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_devices.h"
 #include "platform/messages.h"
 #include "platform/win_types.h"
 

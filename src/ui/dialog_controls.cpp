@@ -7,6 +7,7 @@
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
 #include "ui/dialog_base.h"
+#include "platform/input_devices.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "app/app_globals.h"
 #include "records/project_paths.h"
+#include "records/system_data.h"
+#include "runtime/system_ini.h"
 #include "runtime/report_log.h"
 #include "ui/dialog_resources.h"
 
@@ -53,7 +55,7 @@ LRESULT StartDialog::StartDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 void StartDialog::OnInitDialog(WPARAM wParam, LPARAM lParam) {
   DialogBase::OnInitDialog(wParam, lParam);
-  SetWindowTextA(hwnd, caption.c_str());
+  SetWindowTextA(hwnd, SystemData.title.c_str());
   for (RadioControl& r : radios) {
     r.Attach(this);
     controls.push_back(&r);
@@ -67,7 +69,7 @@ void StartDialog::OnInitDialog(WPARAM wParam, LPARAM lParam) {
     controls.push_back(&s);
   }
   UpdateControls();
-  if (english) {
+  if (SystemIni.English) {
     SetDlgItemString(hwnd, 1006, "Drawing mode");
     SetDlgItemString(hwnd, 1000, "Start");
     SetDlgItemString(hwnd, 1001, "Cancel");
@@ -102,7 +104,7 @@ void StartDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-bool RunStartDialogStep(int& direct3d, WindowBase* mainWindow, const std::string& gameTitle, int english) {
+bool RunStartDialogStep(int& direct3d, WindowBase* mainWindow) {
   if (direct3d < 2) return true;
   BootSettings.LoadFile(PathTable[kPathBoot]);  // missing or unreadable: the values stay
   if (BootSettings.dontAsk == 0) {
@@ -111,8 +113,6 @@ bool RunStartDialogStep(int& direct3d, WindowBase* mainWindow, const std::string
       ReportOutOfMemory();
       return false;
     }
-    dialog->caption = gameTitle;
-    dialog->english = english;
     int result = dialog->RunModal(0);
     delete dialog;
     if (result == 0) return false;

@@ -30,14 +30,13 @@ class StartDialog : public DialogBase {
   std::vector<CheckBoxControl> checkBoxes;
   std::vector<RadioControl> radios;
   std::vector<StaticControl> statics;
-  // Shown by OnInitDialog: the caption (the game title) and the English texts switch.
-  std::string caption;
-  int english = 0;
 };
 
 extern StartDialog* CurrentStartDialog;
 
-// The start-up step: with a Direct3D setting of 2 or more, read Boot.dat and, unless the
-// player asked not to be asked, run the start dialog; the setting then becomes 1 or 0 by the
-// renderer choice. False when the player quit (or the dialog could not be allocated).
-bool RunStartDialogStep(int& direct3d, WindowBase* mainWindow, const std::string& gameTitle, int english);
+// The start-up step, after "System.ini": with a Direct3D setting of 2 or more, read Boot.dat
+// and, unless the player asked not to be asked, run the start dialog over the main window; the
+// setting then becomes 1 or 0 by the renderer choice. False when the player quit (or the
+// dialog could not be allocated). The dialog shows the game title of the system data and the
+// English texts when "System.ini" asks for them.
+bool RunStartDialogStep(int& direct3d, WindowBase* mainWindow);

@@ -398,3 +398,32 @@ TEST(FontText, CharactersTheFaceLacksDrawItsMissingGlyphBox) {
     }
   }
 }
+
+TEST(FontText, SystemMemoryTexturesGetTheirTextThroughTheWorkSurface) {
+  FontLayer layer(kBackends[3]);
+  ASSERT_TRUE(layer.Started());
+  TestFont t(16, 16, 16, 2);
+  DDSURFACEDATA video, system;
+  ASSERT_TRUE(DDCreateSurface(&video, 128, 32, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  ASSERT_TRUE(DDCreateSurface(&system, 128, 32, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
+  for (DDSURFACEDATA* sd : {&video, &system}) {
+    DDFillRectColor(sd, 0, 0, 128, 32, 0xFF000000);
+    t.f.DrawString(sd, 2, 3, "Aあ表");
+  }
+  // The processor copies into system memory do not blend, so edges keep their texel colour;
+  // the strokes are the same.
+  const auto a = ReadRgb(&video), b = ReadRgb(&system);
+  int lit = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    lit += a[i] != 0;
+    if ((a[i] & 0xFF) >= 192) {
+      EXPECT_NE(b[i], 0u) << i;
+    }
+    if (a[i] == 0) {
+      EXPECT_EQ(b[i], 0u) << i;
+    }
+  }
+  EXPECT_GT(lit, 40);
+  DDReleaseSurface(&video);
+  DDReleaseSurface(&system);
+}

@@ -8,6 +8,7 @@
 #include "scripted_dialog.h"
 #include "support/test_support.h"
 #include "ui/dialog_resources.h"
+#include "platform/input_devices.h"
 
 namespace {
 

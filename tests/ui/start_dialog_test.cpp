@@ -7,6 +7,8 @@
 
 #include "dialog_driver.h"
 #include "records/record_base.h"
+#include "records/system_data.h"
+#include "runtime/system_ini.h"
 #include "support/test_support.h"
 
 namespace {
@@ -30,6 +32,12 @@ class StartDialogTest : public ::testing::Test {
     std::filesystem::create_directory("user_data");
     WriteVersion = kCurrentDataVersion;
     BootSettings.SetDefaults();
+    SystemIni.English = 0;
+    SystemData.title.clear();
+  }
+  void TearDown() override {
+    SystemIni.English = 0;
+    SystemData.title.clear();
   }
   ScopedGameFolder game;
 };
@@ -46,7 +54,8 @@ TEST_F(StartDialogTest, FirstStartShowsDirect3DAndStartWritesBootDat) {
     PressKey(dlg, GDK_KEY_Return);  // the default button
   });
   int direct3d = 2;
-  EXPECT_TRUE(RunStartDialogStep(direct3d, nullptr, "テスト", 0));
+  SystemData.title = "テスト";
+  EXPECT_TRUE(RunStartDialogStep(direct3d, nullptr));
   EXPECT_TRUE(script.Ran());
   EXPECT_EQ(direct3d, 1);
   EXPECT_EQ(game.ReadFile("user_data/Boot.dat"), BootBytes(1, 0));
@@ -59,7 +68,7 @@ TEST_F(StartDialogTest, DirectDrawAndDoNotAskAreKeptForLaterStarts) {
     gtk_button_clicked(GTK_BUTTON(ItemWidget(dlg, 1000)));
   });
   int direct3d = 2;
-  EXPECT_TRUE(RunStartDialogStep(direct3d, nullptr, "", 0));
+  EXPECT_TRUE(RunStartDialogStep(direct3d, nullptr));
   EXPECT_EQ(direct3d, 0);
   EXPECT_EQ(game.ReadFile("user_data/Boot.dat"), BootBytes(0, 1));
 
@@ -70,7 +79,7 @@ TEST_F(StartDialogTest, DirectDrawAndDoNotAskAreKeptForLaterStarts) {
     EndDialog(dlg, 1);
   });
   direct3d = 3;
-  EXPECT_TRUE(RunStartDialogStep(direct3d, nullptr, "", 0));
+  EXPECT_TRUE(RunStartDialogStep(direct3d, nullptr));
   EXPECT_FALSE(none.Ran());
   EXPECT_EQ(direct3d, 0);
 }
@@ -95,17 +104,34 @@ TEST_F(StartDialogTest, SettingsThatDecideWithoutTheDialog) {
       EndDialog(dlg, 1);
     });
     int direct3d = c.setting;
-    EXPECT_TRUE(RunStartDialogStep(direct3d, nullptr, "", 0));
+    EXPECT_TRUE(RunStartDialogStep(direct3d, nullptr));
     EXPECT_FALSE(none.Ran()) << c.setting;
     EXPECT_EQ(direct3d, c.expected) << c.setting;
     EXPECT_EQ(game.ReadFile("user_data/Boot.dat"), c.bootDat);  // untouched
   }
 }
 
+TEST_F(StartDialogTest, PlacedOverTheMiddleOfTheMainWindow) {
+  WindowBase main;
+  main.hwnd = CreateWindowHandle(DefWindowProc);
+  SetWindowPos(main.hwnd, 100, 50, 640, 480);
+  RECT placed{};
+  DialogScript script([&](HWND dlg) {
+    GetWindowRect(dlg, &placed);
+    gtk_button_clicked(GTK_BUTTON(ItemWidget(dlg, 1001)));
+  });
+  int direct3d = 2;
+  EXPECT_FALSE(RunStartDialogStep(direct3d, &main));
+  EXPECT_EQ(placed.left, 100 + 320 - 187);
+  EXPECT_EQ(placed.top, 50 + 240 - 136);
+  ForgetWindowState(main.hwnd);
+  DestroyWindowHandle(main.hwnd);
+}
+
 TEST_F(StartDialogTest, QuitEndsStartUpAndWritesNothing) {
   DialogScript script([](HWND dlg) { gtk_button_clicked(GTK_BUTTON(ItemWidget(dlg, 1001))); });
   int direct3d = 2;
-  EXPECT_FALSE(RunStartDialogStep(direct3d, nullptr, "", 0));
+  EXPECT_FALSE(RunStartDialogStep(direct3d, nullptr));
   EXPECT_FALSE(std::filesystem::exists("user_data/Boot.dat"));
 }
 
@@ -122,7 +148,7 @@ TEST_F(StartDialogTest, EscapeLeavesTheDialogOpenAndClosingTheWindowQuits) {
     gdk_event_free(ev);
   });
   int direct3d = 2;
-  EXPECT_FALSE(RunStartDialogStep(direct3d, nullptr, "", 0));
+  EXPECT_FALSE(RunStartDialogStep(direct3d, nullptr));
   EXPECT_TRUE(script.Ran());
   EXPECT_FALSE(std::filesystem::exists("user_data/Boot.dat"));
 }
@@ -140,7 +166,8 @@ TEST_F(StartDialogTest, EnglishTexts) {
     gtk_button_clicked(GTK_BUTTON(ItemWidget(dlg, 1001)));
   });
   int direct3d = 2;
-  EXPECT_FALSE(RunStartDialogStep(direct3d, nullptr, "", 1));
+  SystemIni.English = 1;
+  EXPECT_FALSE(RunStartDialogStep(direct3d, nullptr));
 }
 
 TEST_F(StartDialogTest, JapaneseTexts) {
@@ -150,7 +177,7 @@ TEST_F(StartDialogTest, JapaneseTexts) {
     gtk_button_clicked(GTK_BUTTON(ItemWidget(dlg, 1001)));
   });
   int direct3d = 2;
-  EXPECT_FALSE(RunStartDialogStep(direct3d, nullptr, "", 0));
+  EXPECT_FALSE(RunStartDialogStep(direct3d, nullptr));
 }
 
 TEST(StartDialogHeadless, WithoutADisplayTheDialogTakesItsDefault) {
@@ -163,7 +190,7 @@ TEST(StartDialogHeadless, WithoutADisplayTheDialogTakesItsDefault) {
         std::filesystem::create_directory("user_data");
         WriteVersion = kCurrentDataVersion;
         int direct3d = 2;
-        bool ok = RunStartDialogStep(direct3d, nullptr, "", 0) && direct3d == 1 &&
+        bool ok = RunStartDialogStep(direct3d, nullptr) && direct3d == 1 &&
                   game.ReadFile("user_data/Boot.dat") == BootBytes(1, 0) &&
                   log.Contains("dialog 103 not shown (no display): default button 1000 taken");
         std::exit(ok ? 0 : 1);
