@@ -129,11 +129,15 @@ int DDSetDialogMode(int on) {
     if (lpDTCon && on) TraceLine("D3D_OK != lpDevice->SetDialogBoxMode(TRUE)");
     return 0;
   }
+  // Dialogs are other windows: the game leaves the full screen while they are open, so no
+  // window manager can keep them behind it.
   if (on) {
     DDEndScene();
+    VideoSetFullScreen(false);
     VideoShowCursor(true);
   } else {
     VideoShowCursor(false);
+    VideoSetFullScreen(true);
   }
   return 1;
 }

@@ -195,6 +195,11 @@ void VideoSetFullScreen(bool on) {
   if (w) SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+bool VideoIsFullScreen() {
+  SDL_Window* w = Window();
+  return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 void VideoClientRect(RECT& rect) {
   rect = RECT{};
   SDL_Window* w = Window();

@@ -35,6 +35,7 @@ bool VideoTakeCapture(std::vector<std::uint32_t>& pixels, int& width, int& heigh
 
 // Full screen means the desktop at its own mode; the picture is scaled into it.
 void VideoSetFullScreen(bool on);
+bool VideoIsFullScreen();
 // The window's client size in pixels and its top-left corner on the desktop.
 void VideoClientRect(RECT& rect);
 void VideoShowCursor(bool show);

@@ -5,6 +5,7 @@
 #include <list>
 
 #include "gfx_fixture.h"
+#include "platform/video_output.h"
 #include "runtime/report_log.h"
 
 namespace {
@@ -94,13 +95,20 @@ TEST_F(Recovery, DialogModeAndMessageBoxes) {
     LayerSession window(false, 32, 1);
     EXPECT_EQ(DDSetDialogMode(1), 1);
     EXPECT_EQ(DDSetDialogMode(0), 1);
+    EXPECT_FALSE(VideoIsFullScreen()) << "a window stays a window";
     EXPECT_EQ(DDMesBox("q", "c", MB_YESNO), IDYES) << "a window shows a plain box and gives its answer";
   }
   {
     LayerSession full(true, 32, 0);
     ASSERT_TRUE(full.Started());
+    EXPECT_TRUE(VideoIsFullScreen());
+    EXPECT_EQ(DDSetDialogMode(1), 1);
+    EXPECT_FALSE(VideoIsFullScreen()) << "dialogs are shown outside the full screen";
+    EXPECT_EQ(DDSetDialogMode(0), 1);
+    EXPECT_TRUE(VideoIsFullScreen());
     // In full screen every message box goes through the layer and keeps its answer.
     EXPECT_EQ(ShowMessageBox("question", "caption", MB_YESNO), IDYES);
+    EXPECT_TRUE(VideoIsFullScreen());
     DDFailNextDialogMode();
     EXPECT_EQ(DDMesBox("lost text", "cap", MB_OK), 0);
   }
