@@ -33,6 +33,12 @@ bool MakeSampleFolder(const std::string& relative) {
   return !ec;
 }
 
+std::string SampleSystemSoundFile(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "wav\\system%02d.wav", i);
+  return name;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_sample_project GAME_FOLDER\n");

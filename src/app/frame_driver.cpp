@@ -1,5 +1,7 @@
 #include "app/frame_driver.h"
 
+#include <cstring>
+
 #include "app/app_globals.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
@@ -53,12 +55,27 @@ void WaitFrame() {
   while (!IsFrameDue(static_cast<DWORD>(SceneManager.FrameRate))) Sleep(1);
 }
 
+bool RestoreSurface(DDSURFACEDATA& surface) {
+  SoftSurface* s = surface.lpDDS ? surface.lpDDS->lpSurface : nullptr;
+  if (!s || !s->lost) return true;
+  s->lost = false;
+  if (surface.nDDMemoryType != 0) return true;  // system memory keeps its pixels
+  surface.bLost = 1;
+  bool empty = surface.szFileName[0] == '\0' || std::strcmp(surface.szFileName, "E") == 0;
+  return empty || DDReloadBitmap(&surface, ScreenBpp);
+}
+
 bool RestoreLostSurfaces() {
   if (lpDTCon || !lpDDCon) return true;
   if (!DDIsPrimaryLost()) return true;
   if (!DDRestore()) return false;
-  // The surface groups of stage play and the menu screens are restored by their owners'
-  // surfaces once those subsystems keep them; the software surfaces are never lost otherwise.
+  // The surface groups of stage play and the menu screens join here with those subsystems.
+  for (int i = 0; i < 3; ++i) {
+    SoftSurface* s = NumberImages[i].lpDDS ? NumberImages[i].lpDDS->lpSurface : nullptr;
+    if (!s || !s->lost) continue;
+    s->lost = false;
+    if (NumberImages[i].nDDMemoryType == 0) RenderNumberImage(&NumberImages[i], &Fonts[i]);
+  }
   return true;
 }
 

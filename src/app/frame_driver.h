@@ -1,5 +1,6 @@
 // The game thread's loop and the pieces of one frame, which the pause and ranking loops reuse.
 #pragma once
+#include "gfx/dd_types.h"
 #include "platform/win_types.h"
 
 // Thread routine of thGame: frames until WM_QUIT, or until a frame fails (then WM_CLOSE is
@@ -10,6 +11,9 @@ unsigned GameLoop(void* argument);
 void WaitFrame();
 void PresentFrame();
 bool RestoreLostSurfaces();
+// One surface after a DirectDraw surface loss: a lost surface is restored; in video memory its
+// owner is told (bLost) and its bitmap file copied in again. false when that copy fails.
+bool RestoreSurface(DDSURFACEDATA& surface);
 void PollPlayerInput();
 
 // Frame statistics kept by RunFrame.

@@ -288,7 +288,8 @@ bool IsReplayName(const char* name) {
 bool StartTestPlay() {
   if (SystemIni.FreeStage[0] == '\0') return true;
   char name[MAX_PATH] = {};
-  std::strncpy(name, SystemIni.FreeStage, sizeof(name) - 1);
+  const size_t length = strnlen(SystemIni.FreeStage, sizeof(name) - 1);
+  std::memcpy(name, SystemIni.FreeStage, length);
   // A replay is played as named; any other name means its highest numbered stage version.
   if (!IsReplayName(name)) FindNumberedFile(name, name, FileExtensions[1].c_str());
   if (!FileExists(name)) {

@@ -24,6 +24,9 @@ TEST(SampleProject, LoadsWithTheProgramsReaders) {
   EXPECT_EQ(SystemData.iniKeys.size(), 10u);
   ASSERT_EQ(ProjectDatabase.Bgm.size(), 6u);
   EXPECT_EQ(SystemData.screenMusic, (std::vector<int32_t>{1, 2, 4, 5}));
+  ASSERT_EQ(SystemData.systemSoundFiles.size(), 17u);
+  for (const std::string& name : SystemData.systemSoundFiles)
+    EXPECT_TRUE(fs::exists(fs::path(VELMAROTH_GAME_DIR) / ("wav/" + name.substr(4)))) << name;
   // Every song the screens and stages name exists in the game folder.
   for (size_t i = 1; i < ProjectDatabase.Bgm.size(); ++i)
     EXPECT_TRUE(fs::exists(fs::path(VELMAROTH_GAME_DIR) / fs::path(std::string(ProjectDatabase.Bgm[i].fileName).replace(3, 1, "/"))))

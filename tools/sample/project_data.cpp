@@ -28,6 +28,8 @@ bool WriteSystemData() {
   // Title, world map, challenge and options screens: entries of the Bgm table below.
   system.screenMusic = {1, 2, 4, 5};
   system.screenMusicLoop = {1, 1, 1, 1};
+  system.systemSoundFiles.clear();
+  for (int i = 0; i < kSampleSystemSounds; ++i) system.systemSoundFiles.push_back(SampleSystemSoundFile(i));
   if (!system.SaveFile("default\\System.dat")) {
     std::fprintf(stderr, "cannot write default/System.dat\n");
     return false;

@@ -16,3 +16,7 @@ bool MakeSampleFolder(const std::string& relative);
 
 // Challenge stages the sample writes; its system data counts exactly these.
 inline constexpr int kSampleChallengeStages = 3;
+
+// The system sounds of the sample: "wav\system00.wav" .. "wav\system16.wav".
+constexpr int kSampleSystemSounds = 17;
+std::string SampleSystemSoundFile(int i);

@@ -124,6 +124,11 @@ bool WriteSounds() {
   const double pi = 3.14159265358979;
   bool ok = WriteBytes("wav\\jump.wav", Wave(0.25, [&](double t) { return std::sin(2 * pi * (300 + 1200 * t) * t); })) &&
             WriteBytes("wav\\coin.wav", Wave(0.3, [](double t) { return 0.6 * Square((t < 0.08 ? 988 : 1319) * t); }));
+  // The 17 system sounds (menu cursor, decide, cancel, pause, ...): short blips of their own pitch.
+  for (int i = 0; i < kSampleSystemSounds && ok; ++i) {
+    const double f = 440.0 * std::pow(2.0, i / 6.0);
+    ok = WriteBytes(SampleSystemSoundFile(i), Wave(0.12, [&](double t) { return 0.7 * Square(f * t); }));
+  }
   const std::vector<int> bass = {36, 0, 43, 0, 41, 0, 43, 0, 36, 0, 43, 0, 45, 0, 43, 0};
   struct Tune {
     const char* file;
@@ -139,9 +144,11 @@ bool WriteSounds() {
   for (const Tune& t : tunes) ok = ok && WriteBytes(t.file, Song(t.tempo, t.voices));
   // Read back with the program's own readers.
   WaveRecord wave;
-  for (const char* file : {"wav\\jump.wav", "wav\\coin.wav"}) {
-    if (ok && !ReadWaveFile(file, wave)) {
-      std::fprintf(stderr, "%s does not read back\n", file);
+  std::vector<std::string> waves = {"wav\\jump.wav", "wav\\coin.wav"};
+  for (int i = 0; i < kSampleSystemSounds; ++i) waves.push_back(SampleSystemSoundFile(i));
+  for (const std::string& file : waves) {
+    if (ok && !ReadWaveFile(file.c_str(), wave)) {
+      std::fprintf(stderr, "%s does not read back\n", file.c_str());
       ok = false;
     }
   }
