@@ -18,24 +18,51 @@
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
 
-// A surface that glyphs are rasterised into, locked on the first glyph and released before
-// the queued atlas quads are drawn.
+// Pixels that glyphs are rasterised into.
+struct GlyphTarget {
+  std::uint8_t* bits = nullptr;
+  int pitch = 0, bytes = 0, bpp = 0;  // pitch in pixels
+  PixelFormat format = PixelFormat::ARGB8888;
+  int width = 0, height = 0;
+  std::uint8_t* Row(int y) const { return bits + static_cast<std::size_t>(y) * pitch * bytes; }
+};
+
+// A surface that glyphs are rasterised into, opened on the first glyph and closed before the
+// queued atlas quads are drawn. Locked, or (upload) written from a cleared copy in memory so
+// that a device texture is never read back.
 struct Font::Canvas {
-  explicit Canvas(DDSURFACEDATA* surface) : sd(surface) {}
-  DTLockGuard* Get() {
+  explicit Canvas(DDSURFACEDATA* surface, bool uploadOnly = false) : sd(surface), upload(uploadOnly) {}
+  GlyphTarget* Get() {
     if (!tried) {
       tried = true;
-      if (sd) lock = std::make_unique<DTLockGuard>(sd);
+      if (sd && upload && sd->lpDT) {
+        const DTDATA& d = *sd->lpDT;
+        const int bytes = PixelFormatBytes(d.format);
+        buffer.assign(static_cast<std::size_t>(d.descWidth) * d.descHeight * bytes, 0);
+        target = GlyphTarget{buffer.data(), d.descWidth, bytes, bytes * 8, d.format, sd->nWidth, sd->nHeight};
+        open = used = true;
+      } else if (sd) {
+        lock = std::make_unique<DTLockGuard>(sd);
+        if (lock->Locked() && lock->m_lpSD) {
+          target = GlyphTarget{lock->m_pBits, lock->m_nPitch, lock->m_nBytes, lock->m_nBpp, lock->m_format,
+                               lock->m_lpSD->nWidth, lock->m_lpSD->nHeight};
+          open = true;
+        }
+      }
     }
-    return lock && lock->Locked() ? lock.get() : nullptr;
+    return open ? &target : nullptr;
   }
   void Release() {
+    if (upload && open && sd) GpuUpload(*sd, buffer);
     lock.reset();
-    tried = false;
+    tried = open = false;
   }
   DDSURFACEDATA* sd;
+  bool upload;
   std::unique_ptr<DTLockGuard> lock;
-  bool tried = false;
+  std::vector<std::uint8_t> buffer;
+  GlyphTarget target;
+  bool tried = false, open = false, used = false;
 };
 
 namespace {
@@ -81,11 +108,10 @@ DWORD SoftwarePixel(int bpp, int index) {
   return DDPackPixel(PixelInfo, e.peRed, e.peGreen, e.peBlue);
 }
 
-void PlotGlyph(DTLockGuard& lock, const platform::GlyphImage& g, int px, int py, int r, int gr, int b, int index) {
-  if (!lock.m_lpSD) return;
-  const int w = lock.m_lpSD->nWidth, h = lock.m_lpSD->nHeight;
-  const PixelFormat fmt = lock.m_format;
-  const DWORD solid = lpDTCon ? 0 : SoftwarePixel(lock.m_nBpp, index);
+void PlotGlyph(const GlyphTarget& lock, const platform::GlyphImage& g, int px, int py, int r, int gr, int b, int index) {
+  const int w = lock.width, h = lock.height;
+  const PixelFormat fmt = lock.format;
+  const DWORD solid = lpDTCon ? 0 : SoftwarePixel(lock.bpp, index);
   for (int j = 0; j < g.height; ++j) {
     const int y = py + g.top + j;
     if (y < 0 || y >= h) continue;
@@ -95,17 +121,17 @@ void PlotGlyph(DTLockGuard& lock, const platform::GlyphImage& g, int px, int py,
       const int a = g.coverage[static_cast<std::size_t>(j) * g.width + i];
       if (a == 0 || x < 0 || x >= w) continue;
       if (!lpDTCon) {
-        if (a >= 128) WritePixel(row, x, lock.m_nBytes, solid);
+        if (a >= 128) WritePixel(row, x, lock.bytes, solid);
         continue;
       }
       // Antialiased: the glyph over what is there.
-      const DWORD d = PixelToArgb(fmt, ReadPixel(row, x, lock.m_nBytes));
+      const DWORD d = PixelToArgb(fmt, ReadPixel(row, x, lock.bytes));
       const int da = static_cast<int>(d >> 24);
       const int outA = a + da * (255 - a) / 255;
       auto mix = [&](int c, int dc) { return outA ? (c * a + dc * da * (255 - a) / 255) / outA : c; };
       const DWORD out = (static_cast<DWORD>(outA) << 24) | (static_cast<DWORD>(mix(r, (d >> 16) & 255)) << 16) |
                         (static_cast<DWORD>(mix(gr, (d >> 8) & 255)) << 8) | static_cast<DWORD>(mix(b, d & 255));
-      WritePixel(row, x, lock.m_nBytes, ArgbToPixel(fmt, out));
+      WritePixel(row, x, lock.bytes, ArgbToPixel(fmt, out));
     }
   }
 }
@@ -161,7 +187,7 @@ void Font::DrawChar(Canvas& canvas, int x, int y, BYTE lead, BYTE trail) {
     px = x + m_nPitch / 8;
     py = y + m_nLineHeight / 16 - 1;
   }
-  DTLockGuard* lock = canvas.Get();
+  GlyphTarget* lock = canvas.Get();
   if (!lock) return;
   int r, gr, b;
   if (lpDTCon) {
@@ -190,7 +216,7 @@ void Font::DrawLines(Canvas& canvas, int cx, int cy, DDSURFACEDATA* atlasDst, in
       const BYTE lead = trail ? t[i - 1] : t[i];
       if (m_lpFace) {
         const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, Antialiased());
-        if (DTLockGuard* lock = canvas.Get()) {
+        if (GlyphTarget* lock = canvas.Get()) {
           int r = 0, gr = 0, b = 0;
           if (lpDTCon) r = (m_dwColor >> 16) & 255, gr = (m_dwColor >> 8) & 255, b = m_dwColor & 255;
           else r = m_dwColor & 255, gr = (m_dwColor >> 8) & 255, b = (m_dwColor >> 16) & 255;
@@ -273,8 +299,16 @@ void Font::DrawString(DDSURFACEDATA* dst, int x, int y, const char* text) {
     DDRedirectBackBuffer(d);
   }
   if (lpDTCon && d->lpDT && d->lpDT->memoryType != DTMEMORYTYPE_SYSTEM) {
-    Canvas canvas(d);
-    DrawLines(canvas, x, y, d, x, y, text);
+    // Glyphs that do not come from an atlas go into a small texture of the text's size, then
+    // one blended quad: the destination is never read back.
+    TextSize size = m_nPitch ? MeasureFontText(text) : MeasureGdi(text);
+    size.width = std::min(size.width, DDScreenWidth);
+    size.height = std::min(size.height, DDScreenHeight);
+    DDSURFACEDATA* scratch = size.width > 0 && size.height > 0 ? Scratch(size.width, size.height) : nullptr;
+    Canvas canvas(scratch ? scratch : d, scratch != nullptr);
+    if (scratch) DrawLines(canvas, 0, 0, d, x, y, text);
+    else DrawLines(canvas, x, y, d, x, y, text);
+    if (scratch && canvas.used) DDBltFast(d, x, y, size.width, size.height, scratch, 0, 0, 1);
     DrawSymbols(d, x, y, text);
     return;
   }
@@ -435,8 +469,9 @@ void Font::RenderHalfAtlas() {
   FontGlyphAtlas* a = m_lpFastFont_Half;
   if (!a) return;
   FillTransparent(&a->surface, 0, 0, a->surface.nWidth, a->surface.nHeight);
-  // Each byte in its own cell; row 0 (control codes) stays empty.
-  Canvas canvas(&a->surface);
+  // Each byte in its own cell; row 0 (control codes) stays empty. A device atlas is written
+  // whole from memory, never read back.
+  Canvas canvas(&a->surface, lpDTCon != nullptr);
   for (int c = 16; c < 256; ++c) {
     if (c == ' ') continue;
     DrawChar(canvas, (c % 16) * a->nCellWidth, (c / 16) * a->nCellHeight, static_cast<BYTE>(c), 0);
@@ -453,7 +488,7 @@ void Font::RenderFullAtlas(bool rebuild) {
       if (!a->Find(s[i], s[i + 1])) a->AddGlyph(s[i], s[i + 1]);
   }
   FillTransparent(&a->surface, 0, 0, a->surface.nWidth, a->surface.nHeight);
-  Canvas canvas(&a->surface);
+  Canvas canvas(&a->surface, lpDTCon != nullptr);
   for (const FontGlyph& g : a->glyphs) DrawChar(canvas, g.x, g.y, g.lead, g.trail);
   canvas.Release();
 }
@@ -490,7 +525,20 @@ void Font::RebuildAtlases() {
   }
 }
 
+DDSURFACEDATA* Font::Scratch(int width, int height) {
+  if (m_Scratch.nWidth >= width && m_Scratch.nHeight >= height) return &m_Scratch;
+  const int w = (std::max(width, m_Scratch.nWidth) + 63) / 64 * 64;
+  const int h = (std::max(height, m_Scratch.nHeight) + 15) / 16 * 16;
+  DDReleaseSurface(&m_Scratch);
+  ClearSurfaceData(&m_Scratch);
+  if (DDCreateSurface(&m_Scratch, w, h, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0)) return &m_Scratch;
+  ClearSurfaceData(&m_Scratch);
+  return nullptr;
+}
+
 void Font::Release() {
+  DDReleaseSurface(&m_Scratch);
+  ClearSurfaceData(&m_Scratch);
   DeleteAtlases();
   DDReleaseSurface(&Work);
   ClearSurfaceData(&Work);

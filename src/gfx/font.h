@@ -105,6 +105,9 @@ struct Font {
  private:
   void DeleteAtlases();
   bool SymbolsOn() const;
+  // Hardware back end: a texture at least width x height for text drawn without atlases.
+  DDSURFACEDATA* Scratch(int width, int height);
+  DDSURFACEDATA m_Scratch;
 };
 
 extern FontDefinition FontDefinitions[3];

@@ -104,6 +104,23 @@ TEST_F(ControlsTest, CancelledNameEntryKeepsTheOldName) {
   EXPECT_EQ(entry.name, "ab");
 }
 
+TEST_F(ControlsTest, ItemTextReadsAtMostTheCountAndTheWorkBuffer) {
+  ScriptedDialog dialog(kNameEntryDialogResource);
+  std::string shortRead, fullRead, cappedRead;
+  DialogScript script([&](HWND dlg) {
+    SetDlgItemString(dlg, 1003, std::string(6000, 'x'));
+    GetDlgItemString(dlg, 1003, shortRead, 3);
+    GetDlgItemString(dlg, 1003, cappedRead, 9000);
+    SetDlgItemString(dlg, 1003, "");
+    GetDlgItemString(dlg, 1003, fullRead, 10);
+    EndDialog(dlg, 0);
+  });
+  dialog.RunModal(0);
+  EXPECT_EQ(shortRead, "xx");  // the count holds the terminator
+  EXPECT_EQ(cappedRead.size(), 5119u);
+  EXPECT_EQ(fullRead, "");
+}
+
 TEST_F(ControlsTest, RadioPairAndCheckBoxBoundToInts) {
   struct Case {
     int renderer;
