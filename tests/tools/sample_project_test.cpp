@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "gfx/effect_colour.h"
 #include "records/database.h"
 #include "records/system_data.h"
 #include "records/world_map.h"
@@ -40,5 +41,19 @@ TEST(SampleProject, LoadsWithTheProgramsReaders) {
     EXPECT_EQ(map.cells[static_cast<size_t>(map.CellIndex(node.column, node.row))], 5) << node.name;
   }
   EXPECT_EQ(map.nodes[0].entries[0].stageFile, "data\\stg4\\Stage01.stg4");
+  EXPECT_TRUE(log.Lines().empty()) << log.Text();
+}
+
+// The 8-bit translucency reads one blend table per palette set from the game folder.
+TEST(SampleProject, BlendTablesForEveryPaletteSet) {
+  ReportLogCapture log;
+  static BYTE table[kBlendTableSize];
+  for (int n : {0, 11, 12, 23}) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s/bmp/hbt/hbt%02d.dat", VELMAROTH_GAME_DIR, n);
+    ASSERT_TRUE(DDLoadBlendTable(table, name)) << name;
+    // The key colour blended with itself stays the key colour.
+    EXPECT_EQ(table[0], 0);
+  }
   EXPECT_TRUE(log.Lines().empty()) << log.Text();
 }
