@@ -458,7 +458,9 @@ void ReleaseDialog(Dialog* d) {
 
 bool GtkAvailable() {
   static int state = -1;
-  if (state >= 0) return state == 1;
+  static DWORD owner = 0;
+  if (state >= 0) return state == 1 && GetCurrentThreadId() == owner;
+  owner = GetCurrentThreadId();
   // No display for the game means none for its dialogs either.
   if (PlatformIsHeadless()) {
     state = 0;

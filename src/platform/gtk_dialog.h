@@ -66,7 +66,7 @@ struct DialogTemplate {
 };
 
 // gtk_init_check once, with GDK's back end matched to SDL's video driver. False when there
-// is no display; never aborts.
+// is no display, and on any thread but the one that set GTK up (the main thread); never aborts.
 bool GtkAvailable();
 
 // Runs the dialog modally; returns the value given to EndDialog, or -1 when it cannot be built.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "dialog_driver.h"
@@ -174,4 +175,19 @@ TEST_F(DialogTest, HostHidesAndDisablesItsWindowsWhileADialogRuns) {
   EXPECT_EQ(GetWindowLong(child, GWL_STYLE) & static_cast<LONG>(WS_DISABLED), 0);
   ForgetWindowState(child);
   DestroyWindowHandle(child);
+}
+
+TEST_F(DialogTest, OnlyTheThreadThatSetGtkUpShowsDialogs) {
+  bool otherThread = true;
+  int result = -5;
+  std::thread worker([&] {
+    otherThread = GtkAvailable();
+    ScriptedDialog dialog(kStartDialogResource);  // not shown: takes its default button
+    result = dialog.RunModal(0);
+    ReleaseMessageQueue();
+  });
+  worker.join();
+  EXPECT_FALSE(otherThread);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(GtkAvailable());
 }
