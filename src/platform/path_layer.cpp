@@ -165,3 +165,17 @@ bool WriteFileAtomically(std::string_view sjisPath, const std::function<bool(FIL
   ::unlink(temp.c_str());
   return false;
 }
+
+bool ReadWholeFile(std::string_view sjisPath, std::vector<unsigned char>& bytes) {
+  FILE* f = OpenFile(sjisPath, "rb");
+  if (!f) return false;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(size));
+    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  }
+  std::fclose(f);
+  return ok;
+}

@@ -29,6 +29,9 @@ std::vector<std::string> ListDirectory(std::string_view sjisDir);
 // The working directory, Shift-JIS, with "/" separators.
 std::string CurrentDirectory();
 
+// Reads a whole file into memory; false when it cannot be opened or read to its end.
+bool ReadWholeFile(std::string_view sjisPath, std::vector<unsigned char>& bytes);
+
 // A name taken from project data may not leave the game folder: no absolute path, no drive,
 // no ".." that climbs above the folder it starts in.
 bool IsConfinedDataName(std::string_view sjisName);

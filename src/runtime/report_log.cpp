@@ -83,14 +83,21 @@ int WriteReport(const char* format, ...) {
   return AppendTo(g_reportPath, std::string(buf) + "\n");
 }
 
+namespace {
+// One line to the report log and, when it was written, to the trace log.
+int ReportAndTrace(const std::string& line) {
+  if (!AppendTo(g_reportPath, line + "\n")) return 0;
+  TraceLine(line.c_str());
+  return 1;
+}
+}  // namespace
+
 int WriteReportAndTrace(const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::string line = FormatLine(format, args);
   va_end(args);
-  if (!AppendTo(g_reportPath, line + "\n")) return 0;
-  TraceLine(line.c_str());
-  return 1;
+  return ReportAndTrace(line);
 }
 
 int ReportError(const char* format, ...) {
@@ -98,8 +105,7 @@ int ReportError(const char* format, ...) {
   va_start(args, format);
   std::string line = FormatLine(format, args);
   va_end(args);
-  if (!AppendTo(g_reportPath, line + "\n")) return 0;
-  TraceLine(line.c_str());
+  if (!ReportAndTrace(line)) return 0;
   ShowErrorBox(line.c_str());
   return 1;
 }

@@ -231,21 +231,8 @@ MidiFile::~MidiFile() = default;
 void MidiFile::LoadMidiFile(const std::string& fileName) {
   m_Image.clear();
   m_FileName = fileName;
-  FILE* f = IsConfinedDataName(fileName) ? OpenFile(fileName, "rb") : nullptr;
-  if (!f) {
-    WriteReportAndTrace("Midi %s Create ファイルが開けません", fileName.c_str());
-    return;
-  }
   std::vector<BYTE> bytes;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  if (!ok) {
+  if (!IsConfinedDataName(fileName) || !ReadWholeFile(fileName, bytes)) {
     WriteReportAndTrace("Midi %s Create ファイルが開けません", fileName.c_str());
     return;
   }
