@@ -30,8 +30,6 @@ constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 480;
 
 // Display name and pattern, each closed by a NUL; the list ends with a second NUL.
-constexpr char kStageFilter[] = "StageFile ( *.stg4_*;*.rpl4_* )\0*.stg4_*;*.rpl4_*\0";
-constexpr char kReplayFilter[] = "ReplayFile ( *.rpl4_* )\0*.rpl4_*\0";
 
 void FinishFileRequest(int accepted) {
   FileRequestAccepted.store(accepted);
@@ -49,30 +47,20 @@ void HandleNameDialog() {
 
 // A failed read or write is not reported as accepted: the requester must not go on with a
 // half-read stage in the frames before the close takes effect.
-void HandleLoadStageDialog(HWND window) {
-  char path[MAX_PATH] = {};
-  DDSetDialogMode(1);
-  int chosen = OpenFileDialog(window, path, MAX_PATH, "data\\stg4\\",
-                              SystemIni.English ? "Load stage file" : "ステージファイルの読み込み", kStageFilter,
-                              nullptr, 0);
-  DDSetDialogMode(0);
-  if (!chosen) return FinishFileRequest(0);
-  if (!StartFromStageFile(path, 0)) {
+void HandleLoadStageDialog() {
+  std::string path;
+  if (!AskStageFile(path, SystemIni.English)) return FinishFileRequest(0);
+  if (!StartFromStageFile(path.c_str(), 0)) {
     PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
     return FinishFileRequest(0);
   }
   FinishFileRequest(1);
 }
 
-void HandleLoadReplayDialog(HWND window) {
-  char path[MAX_PATH] = {};
-  DDSetDialogMode(1);
-  int chosen = OpenFileDialog(window, path, MAX_PATH, "user_data\\rpl4",
-                              SystemIni.English ? "Load replay file" : "リプレイファイルの読み込み", kReplayFilter,
-                              nullptr, 0);
-  DDSetDialogMode(0);
-  if (!chosen) return FinishFileRequest(0);
-  if (!LoadReplayForRequest(path)) {
+void HandleLoadReplayDialog() {
+  std::string path;
+  if (!AskReplayFile(path, SystemIni.English)) return FinishFileRequest(0);
+  if (!LoadReplayForRequest(path.c_str())) {
     PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
     return FinishFileRequest(0);
   }
@@ -181,10 +169,10 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       HandleNameDialog();
       return 0;
     case WindowRequest::LoadStageDialog:
-      HandleLoadStageDialog(window);
+      HandleLoadStageDialog();
       return 0;
     case WindowRequest::LoadReplayDialog:
-      HandleLoadReplayDialog(window);
+      HandleLoadReplayDialog();
       return 0;
     case WindowRequest::SaveReplay:
       HandleSaveReplay(wParam);

@@ -1,5 +1,7 @@
 #include "platform/sdl_window.h"
 
+#include "platform/input_devices.h"
+
 #include <signal.h>
 
 #include <atomic>
@@ -58,6 +60,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& e) {
       Post(WM_ACTIVATEAPP, 1);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      // The releases of keys held now go to another window.
+      ReleaseAllKeys();
       Post(WM_ACTIVATEAPP, 0);
       break;
     default:
@@ -76,10 +80,20 @@ void TranslateEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (g_SdlWindow && e.key.windowID == SDL_GetWindowID(g_SdlWindow)) {
         UINT vk = VirtualKeyFromScancode(e.key.keysym.scancode);
+        // The game thread reads held keys; the window procedure gets the presses.
+        SetVirtualKeyHeld(static_cast<int>(vk), true);
         // Bit 30 of lParam: the key was already down (auto-repeat).
         LPARAM flags = 1 | (e.key.repeat ? (1L << 30) : 0);
         if (vk) Post(WM_KEYDOWN, vk, flags);
       }
+      break;
+    case SDL_KEYUP:
+      SetVirtualKeyHeld(static_cast<int>(VirtualKeyFromScancode(e.key.keysym.scancode)), false);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) SetVirtualKeyHeld(static_cast<int>(VK_LBUTTON), e.type == SDL_MOUSEBUTTONDOWN);
+      if (e.button.button == SDL_BUTTON_RIGHT) SetVirtualKeyHeld(static_cast<int>(VK_RBUTTON), e.type == SDL_MOUSEBUTTONDOWN);
       break;
     default:
       break;
@@ -132,6 +146,8 @@ bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight)
   // The program installs its own SIGINT/SIGTERM handling.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  // Joysticks are optional: without them the keyboard still plays.
+  SDL_InitSubSystem(SDL_INIT_JOYSTICK);
   if (!g_wakeEvent) {
     Uint32 type = SDL_RegisterEvents(1);
     g_wakeEvent = type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
@@ -153,6 +169,7 @@ void DestroySdlWindow() {
   if (!g_SdlWindow) return;
   SDL_DestroyWindow(g_SdlWindow);
   g_SdlWindow = nullptr;
+  if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -282,6 +299,8 @@ void PumpSdlEvents() {
   while (SDL_PollEvent(&e)) {
     if (e.type != g_wakeEvent) TranslateEvent(e);
   }
+  // Pads plugged in or pulled out while the game runs are picked up here.
+  UpdateJoysticks();
 }
 
 void InstallEventHooks() {

@@ -30,7 +30,8 @@ bool cHook::Install(HWND hwnd, int ctrl) {
   return KeyboardHookHandle != nullptr;
 }
 
-bool cHook::IsDialogKey(int vk) {
+bool cHook::IsDialogKey(int key) {
+  const UINT vk = static_cast<UINT>(key);
   return vk == VK_SPACE || (vk >= VK_LEFT && vk <= VK_DOWN) || vk == VK_DELETE || (vk >= VK_F1 && vk <= VK_F1 + 7);
 }
 

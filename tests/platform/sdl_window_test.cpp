@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/input_devices.h"
 #include "platform/messages.h"
 #include "platform/sdl_context.h"
 
@@ -49,9 +50,9 @@ class SdlWindowTest : public ::testing::Test {
     e.window.event = event;
     SDL_PushEvent(&e);
   }
-  void PushKey(SDL_Scancode scancode, bool repeat) {
+  void PushKey(SDL_Scancode scancode, bool repeat, Uint32 type = SDL_KEYDOWN) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = type;
     e.key.windowID = SDL_GetWindowID(g_SdlWindow);
     e.key.keysym.scancode = scancode;
     e.key.repeat = repeat ? 1 : 0;
@@ -81,6 +82,25 @@ TEST_F(SdlWindowTest, EventsBecomeTheWindowsMessagesInOrder) {
   }
   EXPECT_EQ(got[0].lParam & (1L << 30), 0);  // first press
   EXPECT_NE(got[3].lParam & (1L << 30), 0);  // auto-repeat
+}
+
+// The game thread reads held keys through GetAsyncKeyState; the window's events keep them.
+TEST_F(SdlWindowTest, HeldKeysFollowPressReleaseAndFocus) {
+  auto held = [](UINT vk) { return (GetAsyncKeyState(static_cast<int>(vk)) & 0x8000) != 0; };
+  ReleaseAllKeys();
+  PushKey(SDL_SCANCODE_LEFT, false);
+  PushKey(SDL_SCANCODE_Z, false);
+  Take();
+  EXPECT_TRUE(held(VK_LEFT));
+  EXPECT_TRUE(held('Z'));
+  PushKey(SDL_SCANCODE_LEFT, false, SDL_KEYUP);
+  Take();
+  EXPECT_FALSE(held(VK_LEFT));
+  EXPECT_TRUE(held('Z'));
+  // Focus moving away takes the releases with it: nothing stays held.
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Take();
+  EXPECT_FALSE(held('Z'));
 }
 
 TEST_F(SdlWindowTest, QuitAndTermSignalsCloseThroughTheSameMessage) {

@@ -48,9 +48,9 @@ void Steps(std::vector<std::function<void()>> steps) {
 }  // namespace
 
 TEST(cHook, DialogKeys) {
-  for (int vk = 0; vk < 256; ++vk) {
+  for (UINT vk = 0; vk < 256; ++vk) {
     bool expected = vk == VK_SPACE || (vk >= VK_LEFT && vk <= VK_DOWN) || vk == VK_DELETE || (vk >= 0x70 && vk <= 0x77);
-    EXPECT_EQ(cHook::IsDialogKey(vk), expected) << vk;
+    EXPECT_EQ(cHook::IsDialogKey(static_cast<int>(vk)), expected) << vk;
   }
 }
 
