@@ -170,11 +170,7 @@ TEST_F(CommonPaletteTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
   std::mt19937 rng(17);
   CommonPaletteRecord palette;
   for (int i = 0; i < kMutations; ++i) {
-    folder_.WriteFile("m.cplt4", Mutate(seed, rng));
-    const std::string before = Snapshot(palette);
-    if (!palette.LoadFile("m.cplt4")) {
-      ASSERT_EQ(Snapshot(palette), before) << i;
-    } else {
+    if (LoadMutatedCopy(folder_, "m.cplt4", seed, rng, palette, i)) {
       ASSERT_GE(palette.items.size(), 2u) << i;
     }
   }

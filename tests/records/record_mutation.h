@@ -4,7 +4,10 @@
 #include <random>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "records/record_base.h"
+#include "support/test_support.h"
 
 // Damaged copies of a good file: flipped bits, odd counts over any four bytes, cuts, repeats.
 inline std::string Mutate(const std::string& in, std::mt19937& rng) {
@@ -42,3 +45,15 @@ inline std::string Snapshot(const T& record) {
   return bytes;
 }
 
+
+// Writes a damaged copy of seed as fileName and loads it into record. A failed load must leave
+// the record exactly as it was; returns whether the load succeeded, for the caller's own checks.
+template <class T>
+inline bool LoadMutatedCopy(const ScopedGameFolder& folder, const char* fileName, const std::string& seed,
+                            std::mt19937& rng, T& record, int attempt) {
+  folder.WriteFile(fileName, Mutate(seed, rng));
+  const std::string before = Snapshot(record);
+  if (record.LoadFile(fileName)) return true;
+  EXPECT_EQ(Snapshot(record), before) << fileName << " copy " << attempt;
+  return false;
+}

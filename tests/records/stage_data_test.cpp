@@ -555,11 +555,7 @@ TEST_F(StageDataTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
   std::mt19937 rng(13);
   StageData stage;
   for (int i = 0; i < kMutations; ++i) {
-    folder_.WriteFile("m.stg4_000", Mutate(seed, rng));
-    const std::string before = Snapshot(stage);
-    if (!stage.LoadFile("m.stg4_000")) {
-      ASSERT_EQ(Snapshot(stage), before) << i;
-    } else {
+    if (LoadMutatedCopy(folder_, "m.stg4_000", seed, rng, stage, i)) {
       ASSERT_GE(stage.subSteps, 1) << i;
       ASSERT_GE(stage.paletteBlocks.size(), 2u) << i;
     }

@@ -455,16 +455,8 @@ TEST_F(UserDataTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
   SaveData progress;
   OptionRecord options;
   for (int i = 0; i < kMutations; ++i) {
-    folder_.WriteFile("p.dat", Mutate(progressSeed, rng));
-    const std::string before = Snapshot(progress);
-    if (!progress.LoadFile("p.dat")) {
-      ASSERT_EQ(Snapshot(progress), before) << i;
-    }
-    folder_.WriteFile("o.dat", Mutate(optionSeed, rng));
-    const std::string optionsBefore = Snapshot(options);
-    if (!options.LoadFile("o.dat")) {
-      ASSERT_EQ(Snapshot(options), optionsBefore) << i;
-    } else {
+    LoadMutatedCopy(folder_, "p.dat", progressSeed, rng, progress, i);
+    if (LoadMutatedCopy(folder_, "o.dat", optionSeed, rng, options, i)) {
       ASSERT_GE(options.rankingEntryMode, 0) << i;
       ASSERT_LE(options.rankingEntryMode, 3) << i;
     }

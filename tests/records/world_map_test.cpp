@@ -246,11 +246,7 @@ TEST_F(WorldMapTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
   std::mt19937 rng(7);
   WorldMapRecord map;
   for (int i = 0; i < kMutations; ++i) {
-    folder_.WriteFile("m.dat", Mutate(seed, rng));
-    const std::string before = Snapshot(map);
-    if (!map.LoadFile("m.dat")) {
-      ASSERT_EQ(Snapshot(map), before) << i;
-    } else {
+    if (LoadMutatedCopy(folder_, "m.dat", seed, rng, map, i)) {
       ASSERT_EQ(map.cells.size(), static_cast<size_t>(map.height) << map.pitchShift) << i;
       ASSERT_GE(map.startX, 0) << i;
       ASSERT_LT(map.startX, map.width) << i;

@@ -156,27 +156,27 @@ T Placed(const std::vector<T>& palette, int entry, int x, int y) {
 
 // A stage drawn as text, one line per row: '#' ground, 'B' brick, '=' platform, '^' spikes,
 // 'H' hero, 'S' slime, 'V' bat, 'o' coin, '+' heart, 'G' goal.
-struct StageSpec {
+struct StageLayout {
   std::string file;
   const char* name;
   int music;
   std::vector<std::string> rows;
 };
 
-StageData BuildStage(const StageSpec& spec, const CommonPaletteRecord& palette) {
+StageData BuildStage(const StageLayout& layout, const CommonPaletteRecord& palette) {
   StageData stage;
   stage.SetDefaults();
-  stage.stageName = spec.name;
-  stage.height = static_cast<int32_t>(spec.rows.size());
+  stage.stageName = layout.name;
+  stage.height = static_cast<int32_t>(layout.rows.size());
   stage.width = 0;
-  for (const std::string& row : spec.rows) stage.width = std::max(stage.width, static_cast<int32_t>(row.size()));
-  stage.music = spec.music;
+  for (const std::string& row : layout.rows) stage.width = std::max(stage.width, static_cast<int32_t>(row.size()));
+  stage.music = layout.music;
   stage.musicLoops = 1;
   stage.timeLimitOn = 1;
   stage.timeLimit = 300;
   stage.showStageBanner = 1;
   for (int y = 0; y < stage.height; ++y) {
-    const std::string& row = spec.rows[static_cast<size_t>(y)];
+    const std::string& row = layout.rows[static_cast<size_t>(y)];
     for (int x = 0; x < static_cast<int>(row.size()); ++x) {
       auto block = [&](int entry) { stage.placedBlocks.push_back(Placed(palette.blocks, entry, x, y)); };
       auto chara = [&](int entry) { stage.placedCharacters.push_back(Placed(palette.characters, entry, x, y)); };
@@ -204,8 +204,8 @@ StageData BuildStage(const StageSpec& spec, const CommonPaletteRecord& palette) 
 }
 
 // 15 rows: the screen height.
-const std::vector<StageSpec>& StorySpecs() {
-  static const std::vector<StageSpec> specs = {
+const std::vector<StageLayout>& StoryLayouts() {
+  static const std::vector<StageLayout> layouts = {
       {"default\\stg4\\Stage01.stg4_000", "はじまりの草原", 3,
        {
            "B                                                          B",
@@ -261,30 +261,30 @@ const std::vector<StageSpec>& StorySpecs() {
            "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
        }},
   };
-  return specs;
+  return layouts;
 }
 
-StageSpec ChallengeSpec(int number) {
-  StageSpec spec;
+StageLayout ChallengeLayout(int number) {
+  StageLayout layout;
   // "data\stg4\c01-1.stg4" becomes "default\stg4\c01-1.stg4_000".
-  spec.file = ChallengeStageFileName(number);
-  spec.file.replace(0, 4, "default");
-  spec.file += "_000";
+  layout.file = ChallengeStageFileName(number);
+  layout.file.replace(0, 4, "default");
+  layout.file += "_000";
   static const char* const names[] = {"チャレンジ１　はしれ！", "チャレンジ２　とべ！", "チャレンジ３　あつめろ！"};
-  spec.name = names[(number - 1) % 3];
-  spec.music = 3;
+  layout.name = names[(number - 1) % 3];
+  layout.music = 3;
   std::string floor = "B";
   for (int x = 1; x < 39; ++x) floor += (number > 1 && x % (12 - number) == 0) ? ' ' : '#';
   floor += "B";
-  spec.rows.assign(15, "B                                      B");
-  spec.rows[0] = spec.rows[14] = std::string(40, 'B');
-  for (int x = 6; x < 34; x += 4) spec.rows[static_cast<size_t>(10 - (x / 4) % number)][static_cast<size_t>(x)] = 'o';
-  spec.rows[11][2] = 'H';
-  spec.rows[11][20] = 'S';
-  spec.rows[11][37] = 'G';
-  spec.rows[12] = floor;
-  spec.rows[13] = floor;
-  return spec;
+  layout.rows.assign(15, "B                                      B");
+  layout.rows[0] = layout.rows[14] = std::string(40, 'B');
+  for (int x = 6; x < 34; x += 4) layout.rows[static_cast<size_t>(10 - (x / 4) % number)][static_cast<size_t>(x)] = 'o';
+  layout.rows[11][2] = 'H';
+  layout.rows[11][20] = 'S';
+  layout.rows[11][37] = 'G';
+  layout.rows[12] = floor;
+  layout.rows[13] = floor;
+  return layout;
 }
 
 bool WriteCommonPalette() {
@@ -297,10 +297,10 @@ bool WriteCommonPalette() {
   return true;
 }
 
-bool SaveStage(const StageSpec& spec) {
-  StageData stage = BuildStage(spec, CommonPalette);
-  if (!stage.SaveFile(spec.file)) {
-    std::fprintf(stderr, "cannot write %s\n", spec.file.c_str());
+bool SaveStage(const StageLayout& layout) {
+  StageData stage = BuildStage(layout, CommonPalette);
+  if (!stage.SaveFile(layout.file)) {
+    std::fprintf(stderr, "cannot write %s\n", layout.file.c_str());
     return false;
   }
   return true;
@@ -313,10 +313,10 @@ bool WriteStages() {
     return false;
   }
   MakeSampleFolder("default\\stg4");
-  for (const StageSpec& spec : StorySpecs())
-    if (!SaveStage(spec)) return false;
+  for (const StageLayout& layout : StoryLayouts())
+    if (!SaveStage(layout)) return false;
   for (int n = 1; n <= kSampleChallengeStages; ++n)
-    if (!SaveStage(ChallengeSpec(n))) return false;
+    if (!SaveStage(ChallengeLayout(n))) return false;
   return true;
 }
 

@@ -27,23 +27,23 @@ bool WriteWorldMap() {
   map.startX = 3;
   map.startY = kRow;
   for (int x = 3; x <= 16; ++x) map.cells[static_cast<size_t>(map.CellIndex(x, kRow))] = kPathChip;
-  struct NodeSpec {
+  struct NodePlan {
     int column;
     const char* name;
     WorldMapEntry entry;
-  } specs[] = {
+  } plans[] = {
       {5, "草原", StageEntry("はじまりの草原", "data\\stg4\\Stage01.stg4", 1, 0)},
       {10, "洞窟", StageEntry("うすぐらい洞窟", "data\\stg4\\Stage02.stg4", 2, 1)},
       {15, "城", StageEntry("さいごの城", "data\\stg4\\Stage03.stg4", 3, 2)},
   };
-  for (auto& spec : specs) {
+  for (auto& plan : plans) {
     WorldMapNode node;
-    node.column = spec.column;
+    node.column = plan.column;
     node.row = kRow;
-    node.name = spec.name;
-    node.entries.assign(1, spec.entry);  // a new node comes with one empty entry
+    node.name = plan.name;
+    node.entries.assign(1, plan.entry);  // a new node comes with one empty entry
     // Until the stage before is cleared the node is a wall.
-    if (spec.entry.requiredSwitch > 0) {
+    if (plan.entry.requiredSwitch > 0) {
       WorldMapEntry wall;
       wall.kind = 2;
       wall.caption = "まだ進めない";
