@@ -5,7 +5,7 @@
 #include "app/app_globals.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
-#include "app/least_forms/stage_play.h"
+#include "play/play_scene.h"
 #include "app/main_window.h"
 #include "app/scene_manager.h"
 #include "runtime/system_ini.h"

@@ -1,8 +1,9 @@
 #include "app/main_window.h"
 
 #include "app/app_globals.h"
-#include "app/least_forms/menus.h"
-#include "app/least_forms/stage_play.h"
+#include "scenes/menu_scenes.h"
+#include "play/play_scene.h"
+#include "play/replays.h"
 #include "app/window_placement.h"
 #include "runtime/system_ini.h"
 #include "gfx/graphics.h"

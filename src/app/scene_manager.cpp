@@ -3,8 +3,8 @@
 #include <new>
 
 #include "app/app_globals.h"
-#include "app/least_forms/menus.h"
-#include "app/least_forms/stage_play.h"
+#include "scenes/menu_scenes.h"
+#include "play/play_scene.h"
 #include "runtime/checked_access.h"
 #include "runtime/report_log.h"
 

@@ -11,7 +11,7 @@
 #include "app/app_globals.h"
 #include "app/frame_driver.h"
 #include "app/least_forms/display_report.h"
-#include "app/least_forms/menus.h"
+#include "scenes/menu_scenes.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/scene_manager.h"

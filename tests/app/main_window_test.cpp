@@ -8,7 +8,7 @@
 
 #include "app/app_globals.h"
 #include "sound/sound_effects.h"
-#include "app/least_forms/stage_play.h"
+#include "play/play_scene.h"
 #include "platform/clock.h"
 #include "platform/sdl_window.h"
 #include "runtime/thread.h"

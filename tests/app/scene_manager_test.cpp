@@ -8,7 +8,7 @@
 
 #include "app/app_globals.h"
 #include "app/frame_driver.h"
-#include "app/least_forms/stage_play.h"
+#include "play/play_scene.h"
 #include "runtime/system_ini.h"
 #include "platform/clock.h"
 #include "platform/messages.h"

@@ -1,6 +1,5 @@
-// Stand-in for the menu scenes and rankings until that subsystem lands: the scene classes the
-// scene manager builds and the calls the main window makes. The menu subsystem replaces this
-// file (and menus.cpp).
+// The menu scenes and the calls the shell makes of the menu side (test play, the stage-file
+// dialog's game start, the name-entry dialog). Least forms until the menus land.
 #pragma once
 #include "app/scene_manager.h"
 

@@ -1,6 +1,6 @@
-// Stand-in for the menu scenes and rankings (see menus.h): a stage file is only loaded, and the
+// Least forms of the menu side (see menu_scenes.h): a stage file is only loaded, and the
 // name-entry dialog is not shown, so the name keeps its value, as a dialog does without a display.
-#include "app/least_forms/menus.h"
+#include "scenes/menu_scenes.h"
 
 #include <string>
 
