@@ -166,7 +166,6 @@ int ReadStageOrReplayFile(ReplayRecord& record, const char* path, StageData& sta
   ReplayRecord workRecord;
   auto workSnapshot = std::make_unique<SaveData>(snapshotTarget);
   if (!file->Damaged()) workStage->Load(*file.get());
-  if (!file->Damaged() && !HasHeroPlacement(*workStage)) file->MarkDamaged("no hero placed");
   if (!file->Damaged() && version >= 174) {
     // The stage part closes with its marker; without it the rest cannot be where it belongs.
     int32_t marker = 0;
@@ -176,6 +175,7 @@ int ReadStageOrReplayFile(ReplayRecord& record, const char* path, StageData& sta
   }
   if (!file->Damaged()) workRecord.Load(*file.get());
   if (!file->Damaged() && version >= 173) workSnapshot->Load(*file.get());
+  if (!file->Damaged() && !HasHeroPlacement(*workStage)) file->MarkDamaged("no hero placed");
   if (file->Damaged()) {
     if (!file->Cancelled()) ReportDamagedFile(file->Path(), file->DamageReason());
     return 0;
