@@ -10,6 +10,7 @@
 // Texts are compared as the program writes them (Shift-JIS: plain literals in the tests).
 // Globals a test changes come back through SavedGlobals (globals.Set(MainWindowHandle, w);).
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -45,6 +46,15 @@ class SavedGlobals {
   void Set(T& global, U&& value) {
     Keep(global);
     global = std::forward<U>(value);
+  }
+  template <class T>
+  void Keep(std::atomic<T>& global) {
+    restores_.push_back([&global, saved = global.load()] { global.store(saved); });
+  }
+  template <class T, class U>
+  void Set(std::atomic<T>& global, U&& value) {
+    Keep(global);
+    global.store(std::forward<U>(value));
   }
   // Any other state with a way back (a hook, an environment variable).
   void Defer(std::function<void()> restore) { restores_.push_back(std::move(restore)); }
