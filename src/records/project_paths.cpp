@@ -1,8 +1,10 @@
 #include "records/project_paths.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/messages.h"
 #include "platform/path_layer.h"
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
@@ -78,27 +80,54 @@ static std::string FolderName(const std::string& path) {
   return name;
 }
 
-int CreateDefaultData(HWND) {
+namespace {
+bool CloseRequestPending(HWND owner) {
+  MSG msg;
+  return owner && PeekMessage(&msg, owner, WM_CLOSE, WM_CLOSE, PM_NOREMOVE);
+}
+}  // namespace
+
+int CreateDefaultData(HWND owner) {
   const std::string data = FolderName(PathTable[kPathData]);
   const std::string source = FolderName(PathTable[kPathDefault]);
-  if (DirectoryExists(data)) return 1;
-  if (!DirectoryExists(source)) return 0;
+  if (DirectoryExists(data)) return kDefaultDataReady;
+  if (!DirectoryExists(source)) return kDefaultDataFailed;
   int answer = ShowMessageBox("データが存在しません！デフォルトデータを作成しますか？\n",
                               "デフォルトデータ作成の確認", MB_YESNO);
-  if (answer == IDNO) return 0;
+  if (answer == IDNO) return kDefaultDataFailed;
 
-  // Copy beside "data" under a name of its own, then rename in one step.
+  // Copy beside "data" under a name of its own, file by file, then rename in one step. A close
+  // request stops the copy between files; a stopped or failed copy leaves nothing behind.
   namespace fs = std::filesystem;
   const fs::path from = HostPath(source);
   const fs::path work = fs::path(HostPath(data)).concat(".copying");
   std::error_code ec;
   fs::remove_all(work, ec);
   ec.clear();
-  fs::copy(from, work, fs::copy_options::recursive, ec);
-  if (!ec && RenamePath(data + ".copying", data)) return 1;
-  WriteReport("%s を %s へコピーできませんでした", source.c_str(), data.c_str());
-  fs::remove_all(work, ec);
-  return 0;
+  bool stopped = false;
+  if (fs::create_directory(work, ec)) {
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+      if (CloseRequestPending(owner)) {
+        stopped = true;
+        break;
+      }
+      const fs::path target = work / fs::relative(it->path(), from, ec);
+      if (ec) break;
+      if (it->is_directory(ec))
+        fs::create_directory(target, ec);
+      else if (!ec)
+        fs::copy_file(it->path(), target, ec);
+      if (ec) break;  // the next step would clear it
+    }
+  }
+  if (!stopped && !ec && RenamePath(data + ".copying", data)) return kDefaultDataReady;
+  const int cause = ec.value();
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+  if (stopped) return kDefaultDataStopped;
+  WriteReport("%s を %s へコピーできませんでした（%s）", source.c_str(), data.c_str(),
+              ec ? ec.message().c_str() : "rename failed");
+  return cause == ENOSPC || cause == EDQUOT ? kDefaultDataNoSpace : kDefaultDataFailed;
 }
 
 void CreateStartupFolders() {

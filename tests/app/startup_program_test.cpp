@@ -29,7 +29,7 @@ std::string ReadAll(const std::string& path) {
 class ProgramRun {
  public:
   explicit ProgramRun(const std::string& argument = "") {
-    const std::string program = std::string(VELMAROTH_GAME_DIR) + "/velmaroth";
+    const std::string program = ProgramInGameFolder();
     pid_ = fork();
     if (pid_ == 0) {
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
