@@ -25,9 +25,10 @@ bool InstanceLock::TryAcquire(const std::string& path) {
   if (m_fd >= 0) return true;
   m_failure.clear();
   // Never through a link at the lock's name: a link is replaced by a lock file of our own.
-  int fd = OpenRunTimeFile(path, O_RDWR | O_CREAT);
+  const char* refusal = nullptr;
+  int fd = OpenRunTimeFile(path, O_RDWR | O_CREAT, &refusal);
   if (fd < 0) {
-    m_failure = std::strerror(errno);
+    m_failure = refusal ? refusal : std::strerror(errno);
     return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

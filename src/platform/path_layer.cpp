@@ -110,8 +110,11 @@ int OpenRegularFile(const std::string& hostPath, int flags, unsigned createMode,
   int fd = ::open(hostPath.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
                   static_cast<mode_t>(createMode));
   if (fd < 0) {
-    if (errno == EISDIR) *refusal = KindOf(S_IFDIR);
-    if (errno == ENXIO) *refusal = KindOf(S_IFIFO);  // a pipe opened for writing with no reader
+    // A folder, a pipe without a reader, a socket: say what stands under the name.
+    const int error = errno;
+    struct stat st;
+    if (error != ELOOP && ::stat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) *refusal = KindOf(st.st_mode);
+    errno = error;
     return -1;
   }
   struct stat st;
@@ -133,13 +136,14 @@ int OpenRegularFile(const std::string& hostPath, int flags, unsigned createMode,
   return fd;
 }
 
-int OpenRunTimeFile(std::string_view sjisPath, int flags) {
+int OpenRunTimeFile(std::string_view sjisPath, int flags, const char** refusal) {
   const std::string host = HostPath(sjisPath);
+  const char* ignored = nullptr;
+  if (!refusal) refusal = &ignored;
   for (int attempt = 0;; ++attempt) {
-    const char* refusal = nullptr;
-    int fd = OpenRegularFile(host, flags | O_NOFOLLOW, 0644, &refusal);
+    int fd = OpenRegularFile(host, flags | O_NOFOLLOW, 0644, refusal);
     if (fd >= 0) return fd;
-    if (refusal) errno = EINVAL;
+    if (*refusal) errno = EINVAL;
     struct stat st;
     // The link goes, not what it points to: the file is made afresh in the game folder.
     if (errno == ELOOP && (flags & O_CREAT) && attempt == 0 && ::lstat(host.c_str(), &st) == 0 &&
@@ -253,7 +257,14 @@ bool EnterProgramFolder(std::string& utf8Argument) {
   std::error_code ec;
   if (!utf8Argument.empty()) {
     const fs::path given(utf8Argument);
-    if (given.is_relative() && fs::exists(given, ec)) {
+    // The name itself, or a numbered version of it ("Stage01.stg4" for "Stage01.stg4_000").
+    bool there = fs::exists(given, ec);
+    const fs::path parent = given.has_parent_path() ? given.parent_path() : fs::path(".");
+    const std::string stem = given.filename().string();
+    if (!there && !stem.empty() && fs::is_directory(parent, ec))
+      for (const auto& entry : fs::directory_iterator(parent, ec))
+        if (entry.path().filename().string().rfind(stem, 0) == 0) there = true;
+    if (given.is_relative() && there) {
       fs::path absolute = fs::absolute(given, ec);
       if (!ec) utf8Argument = absolute.lexically_normal().string();
     }

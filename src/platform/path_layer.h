@@ -27,8 +27,9 @@ int OpenRegularFile(const std::string& hostPath, int flags, unsigned createMode,
 
 // Opens a run-time file of the game folder (report log, trace log, lock file) with open(2)
 // flags, never through a link at its name: with O_CREAT a link is replaced by a file of its own,
-// without it the open fails. Only a regular file opens. -1 with errno on failure.
-int OpenRunTimeFile(std::string_view sjisPath, int flags);
+// without it the open fails. Only a regular file opens. -1 with errno on failure; *refusal (when
+// given) then says what stands under the name if it is no regular file.
+int OpenRunTimeFile(std::string_view sjisPath, int flags, const char** refusal = nullptr);
 
 // Told of every file the path layer refuses (not a regular file, larger than its kind allows),
 // so the report log can name it; the logs install it.
@@ -53,8 +54,8 @@ std::vector<std::string> ListDirectory(std::string_view sjisDir);
 std::string CurrentDirectory();
 
 // The program's own folder is the game folder. A relative file name given on the command line
-// (UTF-8, a host path) that exists from the directory the program was started in is first made
-// absolute, then the program changes into the folder that holds it. False (errno set) when that
+// (UTF-8, a host path) that exists from the directory the program was started in (itself or a
+// numbered version of it) is first made absolute, then the program changes into the folder that holds it. False (errno set) when that
 // folder cannot be found or entered.
 bool EnterProgramFolder(std::string& utf8Argument);
 

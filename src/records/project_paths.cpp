@@ -1,5 +1,8 @@
 #include "records/project_paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -81,6 +84,38 @@ static std::string FolderName(const std::string& path) {
 }
 
 namespace {
+// One file copied byte for byte; the error of the step that failed (a full disk shows as such).
+std::error_code CopyOneFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return {errno, std::generic_category()};
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return {e, std::generic_category()};
+  }
+  int error = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < got && !error;) {
+      const ssize_t n = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) error = n < 0 ? errno : EIO;
+      else done += n;
+    }
+    if (error) break;
+  }
+  if (::close(out) != 0 && !error) error = errno;
+  ::close(in);
+  return {error, std::generic_category()};
+}
+
 bool CloseRequestPending(HWND owner) {
   MSG msg;
   return owner && PeekMessage(&msg, owner, WM_CLOSE, WM_CLOSE, PM_NOREMOVE);
@@ -116,7 +151,7 @@ int CreateDefaultData(HWND owner) {
       if (it->is_directory(ec))
         fs::create_directory(target, ec);
       else if (!ec)
-        fs::copy_file(it->path(), target, ec);
+        ec = CopyOneFile(it->path(), target);
       if (ec) break;  // the next step would clear it
     }
   }

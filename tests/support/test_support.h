@@ -109,6 +109,12 @@ class CloseRequestProbe {
   HWND previous_ = nullptr;
 };
 
+// Runs body in a child process that sees a fresh tmpfs at folder, mounted with the given mount
+// options ("size=64k" for a disk that fills up, "ro" for a read-only one); the child's exit code
+// is body's result. kNoPrivateMount when this machine lets no test mount one (the caller skips).
+constexpr int kNoPrivateMount = 77;
+int RunWithPrivateMount(const std::string& folder, const std::string& options, const std::function<int()>& body);
+
 // Bytes written little-endian, for building file fixtures byte by byte.
 std::string Le32(std::int32_t v);
 std::string Le16(std::int16_t v);
