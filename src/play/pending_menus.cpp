@@ -1,6 +1,6 @@
 // Least forms of the run end, results, replays, rankings and the play-scene menus until those
 // land (see play/play_calls.h). The pause menu resumes at once, a result or a game over leaves
-// for the title, replays are neither recorded nor played.
+// for the title.
 #include "play/play_calls.h"
 #include "records/user_data.h"
 
@@ -12,18 +12,6 @@ void RestoreCarriedStatus(SaveData&, int, CharacterDefinition&, StageData&) {}
 void RestoreCarriedCounters(HeroChara&) {}
 void LoadRankingFileForRun() {}
 void ResetPlayMenuCursor() {}
-bool ReloadReplayForRestart() { return true; }
-std::uint32_t StartReplayPlayback() { return CurrentPlayScene ? CurrentPlayScene->Seed : 0; }
-// Least form: the progress snapshots only; no replay record is kept.
-void StartReplayRecording(std::uint32_t) {
-  PreviousReplayStart = CurrentReplayStart;
-  CurrentReplayStart = GameProgress;
-}
-void ClearReplayRecords() {}
-int ReplayHotKeys() { return 0; }
-// Least form: a replay has no frames, so playback ends at once.
-int PlayReplayFrame(PlayerInput&) { return 1; }
-void RecordReplayFrame(const PlayerInput&) {}
 
 // Least form: the pause menu resumes where play stood.
 void PlayScene::PlayPauseMenu() {

@@ -60,14 +60,3 @@ void RestoreCarriedStatus(SaveData& progress, int heroIndex, CharacterDefinition
 void RestoreCarriedCounters(HeroChara& hero);
 void LoadRankingFileForRun();
 void ResetPlayMenuCursor();
-// Replays. Restart in replay playback: the replay file is read again; false when it failed.
-bool ReloadReplayForRestart();
-// Playback: the recorded seed and the play-back cursors reset.
-std::uint32_t StartReplayPlayback();
-// Recording: snapshots of the progress and the replays, the current replay cleared with the seed.
-void StartReplayRecording(std::uint32_t seed);
-void ClearReplayRecords();
-int ReplayHotKeys();
-// 1 at the end of the replay.
-int PlayReplayFrame(PlayerInput& input);
-void RecordReplayFrame(const PlayerInput& input);

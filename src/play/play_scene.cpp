@@ -12,6 +12,7 @@
 #include "platform/virtual_keys.h"
 #include "play/map_collision.h"
 #include "play/play_calls.h"
+#include "play/replays.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
 #include "runtime/checked_access.h"
@@ -180,7 +181,10 @@ void PlayScene::ResetRunState() {
   TimeLeft = 0;
   RankingRegistered = 0;
   OverlayList.clear();
-  if (SceneManager.TitleItem != 4) ClearReplayRecords();
+  if (SceneManager.TitleItem != 4) {
+    ClearReplayRecord(CurrentReplay);
+    ClearReplayRecord(PreviousReplay);
+  }
   if (TestPlay) GameProgress.stageNumber = 1;
   if (SceneManager.RankingsOn) LoadRankingFileForRun();
 }
@@ -282,7 +286,7 @@ void PlayScene::PlayMain() {
   if (SceneManager.TitleItem == 4) {
     input.ClearDirections();
     input.ClearButtons();
-    if (PlayReplayFrame(input)) {
+    if (PlayReplayFrame(CurrentReplay, input)) {
       RestoreRetryPoint(GameProgress, 1);
       SetStage(1, 1);
       State = PLAY_START_BANNER;
@@ -296,7 +300,7 @@ void PlayScene::PlayMain() {
     else if (SwallowButtons) input.Buttons = 0;
     input.RecordInputHistory();
     input.RecordKeyHistories();
-    if (SystemData.recordReplays) RecordReplayFrame(input);
+    if (SystemData.recordReplays) RecordReplayFrame(CurrentReplay, input);
   }
 
   StepPlayTime();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/app_globals.h"
@@ -14,6 +15,7 @@
 #include "play/play_calls.h"
 #include "play/play_random.h"
 #include "play/play_scene.h"
+#include "play/replays.h"
 #include "records/common_palette.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
@@ -138,15 +140,27 @@ void PlayScene::SetStage(int restart, int music) {
     ClearObjects();
 
     if (restart == 1) {
-      if (SceneManager.TitleItem == 4 && !ReloadReplayForRestart()) PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+      if (SceneManager.TitleItem == 4) {
+        // The attempt starts again from the replay file, as recorded.
+        auto stage = std::make_unique<StageData>();
+        auto settings = std::make_unique<StageData>();
+        if (!ReadStageOrReplayFile(CurrentReplay, CurrentStage.stagePath.c_str(), *stage, *settings, GameProgress))
+          PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+      }
       CurrentStage.CopySettingsFrom(StageOriginal);
     }
 
     if (SceneManager.TitleItem == 4) {
-      Seed = StartReplayPlayback();
+      CurrentReplay.directionIndex = CurrentReplay.buttonIndex = 0;
+      CurrentReplay.directionFramesUsed = CurrentReplay.buttonFramesUsed = 0;
+      Seed = static_cast<std::uint32_t>(CurrentReplay.seed);
     } else if (SystemData.recordReplays) {
+      PreviousReplayStart = CurrentReplayStart;
+      CurrentReplayStart = GameProgress;
+      CopyReplayRecord(PreviousReplay, CurrentReplay);
+      ClearReplayRecord(CurrentReplay);
       Seed = timeGetTime();
-      StartReplayRecording(Seed);
+      CurrentReplay.seed = static_cast<std::int32_t>(Seed);
     }
     PlaySrand(Seed);
 
