@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "app/main_window.h"
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 #include "app/startup.h"
 #include "platform/messages.h"
 #include "platform/sdl_window.h"

@@ -1,11 +1,12 @@
 #include "app/main_window.h"
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
 #include "scenes/menu_scenes.h"
 #include "play/play_scene.h"
 #include "play/replays.h"
 #include "app/window_placement.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "gfx/graphics.h"
 #include "platform/sdl_window.h"
 #include "records/database.h"
@@ -52,7 +53,7 @@ void HandleLoadStageDialog() {
   std::string path;
   if (!AskStageFile(path, SystemIni.English)) return FinishFileRequest(0);
   if (!StartFromStageFile(path.c_str(), 0)) {
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
     return FinishFileRequest(0);
   }
   FinishFileRequest(1);
@@ -62,7 +63,7 @@ void HandleLoadReplayDialog() {
   std::string path;
   if (!AskReplayFile(path, SystemIni.English)) return FinishFileRequest(0);
   if (!LoadReplayForRequest(path.c_str())) {
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
     return FinishFileRequest(0);
   }
   FinishFileRequest(1);
@@ -72,7 +73,7 @@ void HandleSaveReplay(WPARAM which) {
   char path[MAX_PATH] = {};
   if (!ChooseReplayFileNameForRequest(path, MAX_PATH)) return FinishFileRequest(0);
   if (!WriteReplayForRequest(which == 1 ? 1 : 0, path)) {
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
     return FinishFileRequest(0);
   }
   FinishFileRequest(1);

@@ -12,7 +12,8 @@
 #include "gfx/dd_device.h"
 #include "gfx/dd_recovery.h"
 #include "gfx/dd_surface.h"
-#include "gfx/frame_pacing.h"
+#include "gfx/frame_statistics.h"
+#include "runtime/frame_timing.h"
 #include "gfx/gpu_bridge.h"
 #include "platform/clock.h"
 #include "platform/path_layer.h"
@@ -490,7 +491,9 @@ int DDPresent(int frameRate, int statistics, DDSURFACEDATA* statisticsSheet) {
   if (!lpDTCon) return 1;
   if (lpDTCon->bVirtualBackBuffer) DDCopyVirtualBackBuffer();
   if (!DDVSync) {
-    while (!IsFrameDueInSecond(frameRate, statistics, statisticsSheet)) Sleep(1);
+    bool shown = statistics && statisticsSheet;
+    while (!IsFrameDueInSecond(frameRate, shown)) Sleep(1);
+    if (shown) DrawFrameStatistics(statisticsSheet);
   }
   DDEndScene();
   if (DDDeviceLost()) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "gfx/bitmap_file.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
@@ -40,7 +40,7 @@ void AddToRestoreList(DDSURFACEDATA* sd) {
 void FailTexture(const char* text) {
   WriteReportAndTrace("%s", text);
   if (lpDTCon && !lpDTCon->strTextureFailureMessage.empty()) ShowErrorBox(lpDTCon->strTextureFailureMessage.c_str());
-  PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+  RequestClose();
 }
 
 // The texture pixels of a picture: the key colour becomes transparent black, the rest opaque.

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "platform/messages.h"
 #include "runtime/report_log.h"
 
