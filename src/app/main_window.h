@@ -50,6 +50,3 @@ enum EditorNotice { EDITOR_STARTED, EDITOR_ENDED };
 void NotifyEditor(EditorNotice notice, int value);
 
 extern RECT ClientScreenRect;
-extern std::atomic<int> NameDialogDone;
-extern std::atomic<int> FileRequestDone;
-extern std::atomic<int> FileRequestAccepted;

@@ -5,6 +5,9 @@
 #include "platform/messages.h"
 
 HWND MainWindowHandle = nullptr;
+std::atomic<int> NameDialogDone{0};
+std::atomic<int> FileRequestDone{0};
+std::atomic<int> FileRequestAccepted{0};
 
 void RequestClose() { PostMessage(MainWindowHandle, WM_CLOSE, 0, 0); }
 

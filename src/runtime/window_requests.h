@@ -1,6 +1,8 @@
 // What the layers below the main window ask of it: close in order, play a sound, play music.
 // The main window (src/app/) answers these requests; their numbers are defined here once.
 #pragma once
+#include <atomic>
+
 #include "platform/messages.h"
 #include "platform/win_types.h"
 
@@ -18,6 +20,12 @@ constexpr UINT PlayMusic = WM_USER + 6;
 constexpr UINT RestoreDevice = WM_USER + 100;
 }  // namespace WindowRequest
 constexpr UINT WM_USER_RESTORE_DEVICE = WindowRequest::RestoreDevice;
+
+// The main thread sets these as the last step of a dialog or file request; the requester clears
+// the flag before the request and waits for it (accepted: 1 when a file was read or written).
+extern std::atomic<int> NameDialogDone;
+extern std::atomic<int> FileRequestDone;
+extern std::atomic<int> FileRequestAccepted;
 
 // Posts WM_CLOSE to the main window: the program closes in order (threads, saves, log).
 void RequestClose();
