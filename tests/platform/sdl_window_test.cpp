@@ -183,10 +183,10 @@ TEST_F(SdlWindowTest, OpenGlBackEndMakesTheWindowOverWithOpenGl) {
   EXPECT_TRUE(MakeSdlWindowOpenGlCapable());  // already one: kept as it is
   EXPECT_EQ(g_SdlWindow, made);
   Take();
-  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
   std::vector<MSG> got = Take();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_CLOSE));
+  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_PAINT));
 }
 
 }  // namespace
