@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/app_globals.h"
+#include "runtime/program_state.h"
 #include "play_harness.h"
 #include "records/system_data.h"
 #include "runtime/report_log.h"

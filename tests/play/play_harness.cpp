@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/scene_manager.h"
+#include "runtime/program_state.h"
+#include "scene/scene_manager.h"
 #include "gfx/dd_blit.h"
 #include "gfx/graphics.h"
 #include "gfx/surface_table.h"
