@@ -10,6 +10,7 @@
 #include "app/scene_manager.h"
 #include "runtime/system_ini.h"
 #include "platform/clock.h"
+#include "platform/first_frame_notice.h"
 #include "platform/messages.h"
 #include "runtime/frame_timing.h"
 #include "runtime/checked_access.h"
@@ -125,5 +126,6 @@ int SceneManagerData::RunFrame() {
     Fonts[1].DrawStringInWindowF(&BackBuffer, 495, 463, 0, 0, "FPS%2d(%2d)", static_cast<int>(FrameStats.fps),
                                  static_cast<int>(FrameStats.averageWorkTime));
   PresentFrame();
+  NoteFramePresented();
   return 1;
 }
