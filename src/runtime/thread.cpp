@@ -3,10 +3,10 @@
 #include <exception>
 #include <string>
 
-#include "app/app_globals.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "runtime/report_log.h"
+#include "runtime/window_requests.h"
 
 namespace {
 // The flags of the Thread object that started the calling thread.
@@ -28,7 +28,7 @@ void ReportUncaughtException(const char* where) {
 
 void CloseOnUncaughtException(const char* where) {
   ReportUncaughtException(where);
-  PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+  RequestClose();
 }
 
 // Construction order is the order of the table of globals.
