@@ -46,35 +46,28 @@ void HandleNameDialog() {
   NameDialogDone.store(1);
 }
 
-// A failed read or write is not reported as accepted: the requester must not go on with a
-// half-read stage in the frames before the close takes effect.
+// A file that cannot be read or written is not accepted; the requester goes on where it was.
 void HandleLoadStageDialog() {
   std::string path;
   if (!AskStageFile(path, SystemIni.English)) return FinishFileRequest(0);
-  if (!StartFromStageFile(path.c_str(), 0)) {
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
-    return FinishFileRequest(0);
-  }
+  // The stage loader has shown its message; the title stays.
+  if (!StartFromStageFile(path.c_str(), 0)) return FinishFileRequest(0);
   FinishFileRequest(1);
 }
 
 void HandleLoadReplayDialog() {
   std::string path;
   if (!AskReplayFile(path, SystemIni.English)) return FinishFileRequest(0);
-  if (!LoadReplayForRequest(path.c_str())) {
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
-    return FinishFileRequest(0);
-  }
+  // The replay reader has shown its message; the title stays.
+  if (!LoadReplayForRequest(path.c_str())) return FinishFileRequest(0);
   FinishFileRequest(1);
 }
 
 void HandleSaveReplay(WPARAM which) {
   char path[MAX_PATH] = {};
   if (!ChooseReplayFileNameForRequest(path, MAX_PATH)) return FinishFileRequest(0);
-  if (!WriteReplayForRequest(which == 1 ? 1 : 0, path)) {
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
-    return FinishFileRequest(0);
-  }
+  // A failed save is reported by the writer; play goes on.
+  if (!WriteReplayForRequest(which == 1 ? 1 : 0, path)) return FinishFileRequest(0);
   FinishFileRequest(1);
 }
 
@@ -146,7 +139,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       MainWindow.RefreshGeometry();
       return 0;
     case WM_PAINT:
-      if (!lpDDCon) return DefWindowProc(window, message, wParam, lParam);
+      if (!DDPaintsWindow()) return DefWindowProc(window, message, wParam, lParam);
       if (InitDone.load() && DDWindowed) DDPresentWindow();
       return 0;
     case WM_CLOSE:
@@ -243,10 +236,10 @@ void ApplyWindowPlacement() {
   bool maximise = false;
   if (SystemIni.WindowMode != 0 && WindowPlacement.LoadFile(PathTable[kPathWindow]) == 1) {
     MainWindow.Move(WindowPlacement.x, WindowPlacement.y);
-    if (lpDTCon && SystemIni.WindowMode == 2) MainWindow.SetClientSize(WindowPlacement.width, WindowPlacement.height);
+    if (DDWindowResizable() && SystemIni.WindowMode == 2) MainWindow.SetClientSize(WindowPlacement.width, WindowPlacement.height);
     maximise = WindowPlacement.maximised != 0;
   }
-  if (lpDDCon && !DDWindowed) maximise = true;
+  if (DDTakesWholeScreen()) maximise = true;
   ShowSdlWindow(maximise);
 }
 
