@@ -191,7 +191,7 @@ bool CodeEvaluator::MakeToken(std::string_view word, int object, Token& token) {
     token.kind = Token::kStatus;
     token.index = item;
     token.owner = owner;
-    token.target = host_.CharacterStatus(owner, item, status < 8 ? status : 0);
+    token.target = host_.CharacterStatus(owner, item, status < 8 ? status + 1 : 0);
     token.value = token.target.Read();
     switch (item) {
       case kStatusHp: token.minimum = 0, token.maximum = host_.CharacterStatus(owner, kStatusMhp, 0).Read(); break;

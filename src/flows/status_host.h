@@ -10,7 +10,7 @@ enum class StatusSubject : int { Self = 0, Target = 1, System = 2, Hero = 3 };
 
 // Character status items, in the records' numbering.
 enum StatusItem : int {
-  kStatusVariable = 0,  // v1..v8, with a variable index 0..7
+  kStatusVariable = 0,  // v1..v8, with the variable number 1..8
   kStatusHp = 1,
   kStatusSp = 2,
   kStatusMhp = 3,
@@ -63,7 +63,7 @@ class StatusHost {
 
   // False when the subject names no character now (no target; no hero; the system).
   virtual bool HasCharacter(StatusSubject s) = 0;
-  // The storage of a character status (item 0: variable `variable` 0..7); invalid for an item
+  // The storage of a character status (item 0: variable number `variable`); invalid for an item
   // or variable out of range or a subject without a character.
   virtual StatusSlot CharacterStatus(StatusSubject s, int item, int variable) = 0;
   virtual bool IsPlayerOperated(StatusSubject s) = 0;

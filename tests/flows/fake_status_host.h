@@ -7,7 +7,7 @@
 #include "flows/status_host.h"
 
 struct FakeChara {
-  std::int32_t v[8] = {};
+  std::int32_t v[9] = {};  // v1..v8 by number
   std::int32_t hp = 10, sp = 5, mhp = 10, msp = 5;
   std::uint8_t cid = 0, z = 3, sight = 0, impd = 0;
   std::int16_t mark = 0, stop = 10;
@@ -50,7 +50,7 @@ class FakeStatusHost : public StatusHost {
     FakeChara* c = Of(s);
     if (!c) return {};
     switch (item) {
-      case kStatusVariable: return variable >= 0 && variable < 8 ? StatusSlot::Of(c->v[variable]) : StatusSlot{};
+      case kStatusVariable: return variable >= 0 && variable < 9 ? StatusSlot::Of(c->v[variable]) : StatusSlot{};
       case kStatusHp: return StatusSlot::Of(c->hp);
       case kStatusSp: return StatusSlot::Of(c->sp);
       case kStatusMhp: return StatusSlot::Of(c->mhp);
