@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+#include "actors/hero.h"
+#include "flows/running_flow.h"
+#include "play/play_scene.h"
+#include "records/flow_records.h"
+#include "records/stage_data.h"
+#include "records/system_data.h"
+
 namespace {
 
 const double kHalfSqrt2 = 1.0 / std::sqrt(2.0);
@@ -140,4 +147,128 @@ double WaveVelocitySin(double amplitude, double speed, double& phase, double ste
   const double p = AdvancePhase(phase, step, subSteps > 0 ? subSteps : 1);
   const double k = speed * kDegreesToRadians;
   return -(k * std::sin(k * (p / b + startAngle)) * (k / b) * amplitude) / b;
+}
+
+// ---- on the play scene's objects ----
+
+
+ScrollDrift CurrentScrollDrift() {
+  ScrollDrift d;
+  d.scrollFollow = SystemData.scrollSwitch;
+  if (!CurrentPlayScene) return d;
+  const ScrollAxis& h = CurrentPlayScene->HorizontalCamera;
+  const ScrollAxis& v = CurrentPlayScene->VerticalCamera;
+  d.sx = h.AutoScroll ? h.AutoScrollSpeed : 0;
+  d.sy = v.AutoScroll ? v.AutoScrollSpeed : 0;
+  d.pinnedX = h.Pinned != 0;
+  d.pinnedY = v.Pinned != 0;
+  return d;
+}
+
+void RefreshScreenRect(CharaObject& chara) {
+  if (HeroChara* hero = dynamic_cast<HeroChara*>(&chara))
+    hero->HeroScreenRect();
+  else
+    chara.ComputeScreenRect();
+}
+
+namespace {
+
+double CentreX(const MovableObject& o) { return o.ScreenLeft + (o.PictureWidth >> 1); }
+double CentreY(const MovableObject& o) { return o.ScreenTop + (o.PictureHeight >> 1); }
+
+bool StopsAtPoint(const CommandRunState& state) {
+  return state.Command && state.Command->move && state.Command->move->stopAtPoint != 0;
+}
+
+}  // namespace
+
+void TargetPointOf(const MovableObject& object, double& x, double& y, const CommandRunState& state) {
+  x = CentreX(object) + state.OffsetX;
+  y = CentreY(object) + state.OffsetY;
+}
+
+int MoveTowardPoint(CommandRunState& state, CharaObject& mover, double x, double y, bool syncOff, bool arrivalTest) {
+  RefreshScreenRect(mover);
+  const int arrived = AimVelocity(state.Vx, state.Vy, state.FacingCode, mover.ScrollSync ? kMoverSynced : kMoverUnsynced,
+                                  CentreX(mover), CentreY(mover), x, y, state.Speed, syncOff, false, arrivalTest,
+                                  CurrentScrollDrift());
+  if (arrived && StopsAtPoint(state)) mover.ArriveAt(x, y, &state);
+  return arrived;
+}
+
+int MoveTowardPointX(CommandRunState& state, CharaObject& mover, double x, bool syncOff, bool arrivalTest) {
+  RefreshScreenRect(mover);
+  const int arrived = AxisVelocityToward(state.Vx, state.Vy, state.FacingCode,
+                                         mover.ScrollSync ? kMoverSynced : kMoverUnsynced, CentreX(mover), x,
+                                         state.Speed, syncOff, arrivalTest, CurrentScrollDrift());
+  if (arrived && StopsAtPoint(state)) mover.ArriveAtX(x, &state);
+  return arrived;
+}
+
+int MoveTowardPointY(CommandRunState& state, CharaObject& mover, double y, bool syncOff, bool arrivalTest) {
+  RefreshScreenRect(mover);
+  const int arrived = AxisVelocityTowardY(state.Vx, state.Vy, state.FacingCode,
+                                          mover.ScrollSync ? kMoverSynced : kMoverUnsynced, CentreY(mover), y,
+                                          state.Speed, syncOff, arrivalTest, CurrentScrollDrift());
+  if (arrived && StopsAtPoint(state)) mover.ArriveAtY(y, &state);
+  return arrived;
+}
+
+namespace {
+
+bool Passes(const CharaObject& c, const CharaSearchFilter& f) {
+  if (c.Dying) return false;
+  if (f.sameCid && c.Def.cid != f.cid) return false;
+  if (f.skipSerial >= 0 && c.Serial == f.skipSerial) return false;
+  if (f.skipInvincible1 && c.Def.invincible == 1) return false;
+  if (f.skipInvincible2 && c.Def.invincible == 2) return false;
+  if (f.skipBlockCharas && c.Def.blockCharacter) return false;
+  return true;
+}
+
+}  // namespace
+
+CharaObject* FindFirstChara(const std::list<CharaObject*>& list, const CharaSearchFilter& filter) {
+  for (CharaObject* c : list)
+    if (c && Passes(*c, filter)) return c;
+  return nullptr;
+}
+
+CharaObject* FindNearestCharacter(double x, double y, const std::list<CharaObject*>& list, int rangeMode,
+                                  const CharaSearchFilter& filter) {
+  if (rangeMode < 0 || rangeMode > 2) return nullptr;
+  // Pass 0: on-screen characters (modes 0 and 2); pass 1: the off-screen ones (mode 0, only
+  // when pass 0 found none) or everyone present (mode 1).
+  for (int pass = rangeMode == 1 ? 1 : 0; pass < 2; ++pass) {
+    CharaObject* best = nullptr;
+    double bestDistance = 0;
+    for (CharaObject* c : list) {
+      if (!c || !c->Present || !Passes(*c, filter)) continue;
+      if (rangeMode != 1) {
+        const bool onScreen = c->IsOnScreen();
+        if (pass == 0 && !onScreen) continue;
+        if (pass == 1 && onScreen) continue;
+      }
+      RefreshScreenRect(*c);
+      const double d = std::fabs(CentreX(*c) - x) + std::fabs(CentreY(*c) - y);
+      if (!best || d < bestDistance) {
+        best = c;
+        bestDistance = d;
+      }
+    }
+    if (best || rangeMode == 2) return best;
+  }
+  return nullptr;
+}
+
+CharaObject* FindNearestFrom(double x, double y, const std::list<CharaObject*>& list) {
+  CharaSearchFilter filter;
+  filter.skipInvincible2 = true;
+  return FindNearestCharacter(x, y, list, CurrentStage.onScreenOnly ? 2 : 0, filter);
+}
+
+CharaObject* FindTargetFromCentre(CharaObject& searcher, const std::list<CharaObject*>& list) {
+  RefreshScreenRect(searcher);
+  return FindNearestFrom(CentreX(searcher), CentreY(searcher), list);
 }

@@ -4,6 +4,7 @@
 // The camera's auto-scroll is compensated as the project's scroll-follow setting and the mover's
 // scroll sync ask.
 #pragma once
+#include <list>
 
 // The auto-scroll of the camera as a mover sees it in one sub-step.
 struct ScrollDrift {
@@ -36,3 +37,37 @@ int AxisVelocityTowardY(double& vx, double& vy, int& direction, int moverSync, d
 // value is taken at the phase before the advance.
 double WaveVelocityCos(double amplitude, double speed, double& phase, double step, double startAngle, int subSteps);
 double WaveVelocitySin(double amplitude, double speed, double& phase, double step, double startAngle, int subSteps);
+
+// ---- on the play scene's objects ----
+
+class CharaObject;
+class CommandRunState;
+class MovableObject;
+
+// The camera drift of the current play scene with the project's scroll-follow setting.
+ScrollDrift CurrentScrollDrift();
+// The screen rectangle of a character brought up to date (the hero's own form for a hero).
+void RefreshScreenRect(CharaObject& chara);
+// The object's picture centre on screen plus the command's offsets.
+void TargetPointOf(const MovableObject& object, double& x, double& y, const CommandRunState& state);
+// Velocity toward a screen point into the command's velocity pair and direction code; on
+// arrival, when the arrival test is asked for, the mover's arrival slot runs.
+int MoveTowardPoint(CommandRunState& state, CharaObject& mover, double x, double y, bool syncOff, bool arrivalTest);
+int MoveTowardPointX(CommandRunState& state, CharaObject& mover, double x, bool syncOff, bool arrivalTest);
+int MoveTowardPointY(CommandRunState& state, CharaObject& mover, double y, bool syncOff, bool arrivalTest);
+
+// Filters of the character searches (dying characters are always skipped).
+struct CharaSearchFilter {
+  bool sameCid = false;
+  int cid = 0;
+  int skipSerial = -1;  // the searcher itself, or -1
+  bool skipInvincible1 = false;
+  bool skipInvincible2 = false;
+  bool skipBlockCharas = false;
+};
+CharaObject* FindFirstChara(const std::list<CharaObject*>& list, const CharaSearchFilter& filter);
+// Range mode 0: on-screen characters first, else the others; 1: all present; 2: on screen only.
+CharaObject* FindNearestCharacter(double x, double y, const std::list<CharaObject*>& list, int rangeMode,
+                                  const CharaSearchFilter& filter);
+CharaObject* FindNearestFrom(double x, double y, const std::list<CharaObject*>& list);
+CharaObject* FindTargetFromCentre(CharaObject& searcher, const std::list<CharaObject*>& list);

@@ -344,7 +344,9 @@ int RunCode(std::string_view text, StatusHost& host, bool showErrorBoxes) {
   const std::int32_t sp = host.CharacterStatus(StatusSubject::Self, kStatusSp, 0).Read();
   evaluator.EvaluateCodeText(text);
   if (evaluator.Failed()) return 0;
-  if (host.CharacterStatus(StatusSubject::Self, kStatusHp, 0).Read() != hp) host.ShowHpGauge(StatusSubject::Self);
-  if (host.CharacterStatus(StatusSubject::Self, kStatusSp, 0).Read() != sp) host.ShowSpGauge(StatusSubject::Self);
+  const std::int32_t hpAfter = host.CharacterStatus(StatusSubject::Self, kStatusHp, 0).Read();
+  const std::int32_t spAfter = host.CharacterStatus(StatusSubject::Self, kStatusSp, 0).Read();
+  if (hpAfter != hp) host.ShowHpGauge(StatusSubject::Self, SaturateInt(std::int64_t{hpAfter} - hp));
+  if (spAfter != sp) host.ShowSpGauge(StatusSubject::Self, SaturateInt(std::int64_t{spAfter} - sp));
   return 1;
 }

@@ -106,28 +106,28 @@ int MatchKeyStep(const KeyConditionRecord& step, const KeyCursors& cursors, int 
   }
 }
 
-int MatchKeySequence(const std::vector<const KeyConditionRecord*>& steps, int allowance, const PlayerInput& input,
+int MatchKeySequence(const std::vector<KeyConditionRecord>& steps, int allowance, const PlayerInput& input,
                      int facing, bool loose) {
   if (steps.empty()) return 1;
   KeyCursors cursors(input);
   const int last = static_cast<int>(steps.size()) - 1;
   for (int i = last; i >= 0; --i) {
     int held = 0;
-    if (!MatchKeyStep(*steps[static_cast<std::size_t>(i)], cursors, facing, held)) {
+    if (!MatchKeyStep(steps[static_cast<std::size_t>(i)], cursors, facing, held)) {
       if (i == last || allowance <= 0) return 0;
       bool found = false;
       int moved = 0;
       while (moved < allowance && !found) {
         MoveKeyCursors(cursors, -1);
         ++moved;
-        found = MatchKeyStep(*steps[static_cast<std::size_t>(i)], cursors, facing, held);
+        found = MatchKeyStep(steps[static_cast<std::size_t>(i)], cursors, facing, held);
       }
       if (!found) {
         // One frame newer than where the newer step left the cursors.
         MoveKeyCursors(cursors, moved + 1);
-        found = MatchKeyStep(*steps[static_cast<std::size_t>(i)], cursors, facing, held);
+        found = MatchKeyStep(steps[static_cast<std::size_t>(i)], cursors, facing, held);
         int newerHeld = 0;
-        if (found && !loose && MatchKeyStep(*steps[static_cast<std::size_t>(i + 1)], cursors, facing, newerHeld))
+        if (found && !loose && MatchKeyStep(steps[static_cast<std::size_t>(i + 1)], cursors, facing, newerHeld))
           found = false;
         if (!found) return 0;
       }

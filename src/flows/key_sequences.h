@@ -4,9 +4,8 @@
 #pragma once
 #include <vector>
 
+#include "records/flow_records.h"
 #include "runtime/player_input.h"
-
-class KeyConditionRecord;
 
 // Key slots of a step: 0..9 the direction histories, 10..18 the button histories.
 inline constexpr int kKeySlotCount = 19;
@@ -49,7 +48,7 @@ int MatchKeyStep(const KeyConditionRecord& step, const KeyCursors& cursors, int 
 // 1 when the steps were entered in order, the last one holding now. An earlier step may lie up
 // to allowance frames further back; with loose off, a step found one frame after the place the
 // newer step left must not also match the newer step there.
-int MatchKeySequence(const std::vector<const KeyConditionRecord*>& steps, int allowance, const PlayerInput& input,
+int MatchKeySequence(const std::vector<KeyConditionRecord>& steps, int allowance, const PlayerInput& input,
                      int facing, bool loose);
 
 // The direction held now: 0 none, 1 left, 2 right, 3 up, 4 down, 5 up-left, 6 down-left,

@@ -83,8 +83,9 @@ class StatusHost {
   // Effects of a change.
   virtual void ChangeHp(StatusSubject s, std::int32_t difference, bool gauge) = 0;
   virtual void ChangeSp(StatusSubject s, std::int32_t difference, bool gauge) = 0;
-  virtual void ShowHpGauge(StatusSubject s) = 0;
-  virtual void ShowSpGauge(StatusSubject s) = 0;
+  // The gauge of a change by that amount.
+  virtual void ShowHpGauge(StatusSubject s, std::int32_t amount) = 0;
+  virtual void ShowSpGauge(StatusSubject s, std::int32_t amount) = 0;
   // The play scene's death check after a change to another character's hit points.
   virtual void RequestDeathCheck() = 0;
   // The deceleration taken again from the stop setting.

@@ -87,8 +87,8 @@ class FakeStatusHost : public StatusHost {
     Of(s)->sp += d;
     log.push_back("sp " + std::to_string(d) + (gauge ? " gauge" : ""));
   }
-  void ShowHpGauge(StatusSubject s) override { ++Of(s)->hpGauges; }
-  void ShowSpGauge(StatusSubject s) override { ++Of(s)->spGauges; }
+  void ShowHpGauge(StatusSubject s, std::int32_t) override { ++Of(s)->hpGauges; }
+  void ShowSpGauge(StatusSubject s, std::int32_t) override { ++Of(s)->spGauges; }
   void RequestDeathCheck() override { ++deathChecks; }
   void RefreshDeceleration(StatusSubject s) override { ++Of(s)->decelerationRefreshes; }
   void UpdateView(StatusSubject s) override { ++Of(s)->viewUpdates; }

@@ -40,7 +40,9 @@ KeyConditionRecord Step(std::initializer_list<std::pair<int, int>> keys, int rul
 
 int Match(std::initializer_list<const KeyConditionRecord*> steps, int allowance, const PlayerInput& input,
           int facing = 1, bool loose = false) {
-  return MatchKeySequence(std::vector<const KeyConditionRecord*>(steps), allowance, input, facing, loose);
+  std::vector<KeyConditionRecord> list;
+  for (const KeyConditionRecord* s : steps) list.push_back(*s);
+  return MatchKeySequence(list, allowance, input, facing, loose);
 }
 
 TEST(KeySequence, ThreeStepMotionWithinTheAllowance) {
