@@ -13,7 +13,7 @@
 #include "records/stage_data.h"
 #include "records/system_data.h"
 #include "runtime/checked_access.h"
-#include "runtime/text_helpers.h"
+#include "runtime/window_requests.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "play/play_scene.h"
 #include "records/flow_records.h"
 #include "records/stage_data.h"
-#include "runtime/text_helpers.h"
+#include "runtime/window_requests.h"
 
 const double Sqrt2 = std::sqrt(2.0);
 const double HalfSqrt2 = 1.0 / std::sqrt(2.0);
