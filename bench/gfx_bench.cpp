@@ -1,6 +1,6 @@
 // Drawing cost of the graphics layer on each back end: keyed 32 x 32 sprite blits, and a full
 // 640 x 480 frame of map chips plus 300 sprites, each printed with its ratio to a plain memcpy
-// of the frame's bytes.
+// (of the frame's bytes, or of the same rows for one blit) timed in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -139,5 +139,111 @@ void BM_SoftwarePresent(benchmark::State& state) {
 BENCHMARK(BM_KeyedSpriteBlits)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwarePresent)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// Interleaved timing of a piece of work and its plain peer, so the ratio holds on a busy
+// machine; the two take turns going first, so neither always finds the caches warmed.
+struct PairTimer {
+  double workNs = 0, peerNs = 0;
+  bool workFirst = true;
+  template <typename Work, typename Peer>
+  void Run(Work work, Peer peer) {
+    workFirst = !workFirst;
+    if (workFirst) {
+      workNs += Time(work);
+      peerNs += Time(peer);
+    } else {
+      peerNs += Time(peer);
+      workNs += Time(work);
+    }
+  }
+  template <typename F>
+  static double Time(F f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+  double Ratio() const { return peerNs > 0 ? workNs / peerNs : 0; }
+};
+
+// A 32 x 32 keyed sprite with a round outline (transparent corners and edges, as most sprites
+// have), blitted 1000 times inside the back buffer against memcpy of the same 32 rows.
+void BM_KeyedBlitVsMemcpy(benchmark::State& state) {
+  const int bpp = static_cast<int>(state.range(0));
+  Scene scene(Backend{false, bpp});
+  if (!scene.Ok()) {
+    state.SkipWithError("back end did not start");
+    return;
+  }
+  DDSURFACEDATA sprite;
+  DDCreateSurface(&sprite, 32, 32, 1, 0, 0, 0, 0);
+  DDFillSurface(&sprite, 0);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      int dx = 2 * x - 31, dy = 2 * y - 31;
+      if (dx * dx + dy * dy <= 31 * 31) DDFillRect(&sprite, x, y, 1, 1, static_cast<DWORD>(1 + (x * 7 + y) % 200));
+    }
+  const int bytes = bpp / 8;
+  SoftSurface* back = BackBuffer.lpDDS->lpSurface;
+  SoftSurface* src = sprite.lpDDS->lpSurface;
+  PairTimer timer;
+  int seed = 0;
+  for (auto _ : state) {
+    int base = seed++ * 7919;
+    timer.Run(
+        [&] {
+          for (int i = 0; i < 1000; ++i) {
+            int k = base + i * 104729;
+            DDBltFast(&BackBuffer, k % 600, (k / 600) % 440, 32, 32, &sprite, 0, 0, 1);
+          }
+        },
+        [&] {
+          // Other places of the same spread, so the copy does not find the blits' rows in cache.
+          for (int i = 0; i < 1000; ++i) {
+            int k = base + 500009 + i * 104729;
+            int x = k % 600, y = (k / 600) % 440;
+            for (int r = 0; r < 32; ++r)
+              std::memcpy(back->pixels.data() + static_cast<size_t>(y + r) * back->pitch + x * bytes,
+                          src->pixels.data() + static_cast<size_t>(r) * src->pitch, 32u * bytes);
+          }
+          benchmark::ClobberMemory();
+        });
+  }
+  state.counters["x_memcpy"] = timer.Ratio();
+  state.counters["ns_per_blit"] = timer.workNs / (1000.0 * static_cast<double>(state.iterations()));
+  state.SetLabel("software " + std::to_string(bpp) + " bits, keyed 32x32");
+  DDReleaseSurface(&sprite);
+}
+
+// The busy software frame drawn and presented, against memcpy of the frame's bytes.
+void BM_SoftwareFrameAndPresent(benchmark::State& state) {
+  const int bpp = static_cast<int>(state.range(0));
+  Scene scene(Backend{false, bpp});
+  if (!scene.Ok()) {
+    state.SkipWithError("back end did not start");
+    return;
+  }
+  size_t frameBytes = 640u * 480u * static_cast<size_t>(bpp / 8);
+  std::vector<char> a(frameBytes, 1), b(frameBytes);
+  PairTimer timer;
+  int seed = 0;
+  for (auto _ : state) {
+    timer.Run(
+        [&] {
+          scene.Frame(seed++);
+          DDPresentWindow();
+        },
+        [&] {
+          std::memcpy(b.data(), a.data(), frameBytes);
+          benchmark::DoNotOptimize(b.data());
+          benchmark::ClobberMemory();
+        });
+  }
+  state.counters["x_memcpy"] = timer.Ratio();
+  state.counters["frame_ms"] = timer.workNs / 1e6 / static_cast<double>(state.iterations());
+  state.SetLabel("software " + std::to_string(bpp) + " bits, 300 chips + 300 sprites, presented");
+}
+
+BENCHMARK(BM_KeyedBlitVsMemcpy)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareFrameAndPresent)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,7 +24,67 @@ namespace {
 
 SoftSurface* Soft(DDSURFACEDATA* sd) { return sd && sd->lpDDS ? sd->lpDDS->lpSurface : nullptr; }
 
-// Same-size copy between software surfaces after clipping.
+// Thirty-two bytes of pixels as one vector value of the compiler's (two halves where the
+// processor has only sixteen-byte registers).
+template <typename T>
+struct PixelVector;
+template <>
+struct PixelVector<std::uint8_t> {
+  typedef std::uint8_t Type __attribute__((vector_size(32)));
+};
+template <>
+struct PixelVector<std::uint16_t> {
+  typedef std::uint16_t Type __attribute__((vector_size(32)));
+};
+template <>
+struct PixelVector<std::uint32_t> {
+  typedef std::uint32_t Type __attribute__((vector_size(32)));
+};
+
+// Keyed rows between two surfaces: every source pixel but the key replaces the destination's.
+// A vector at a time the choice is one select (compare and blend, no branch per pixel); the
+// rest of a row goes pixel by pixel.
+template <typename T>
+inline __attribute__((always_inline)) void KeyedRowsOf(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s,
+                                                       int sx, int sy) {
+  using V = typename PixelVector<T>::Type;
+  constexpr int kLanes = sizeof(V) / sizeof(T);
+  const T key = static_cast<T>(s->colorKey);
+  const V keys = V{} + key;
+  for (int j = 0; j < h; ++j) {
+    T* dr = reinterpret_cast<T*>(d->pixels.data() + static_cast<size_t>(y + j) * d->pitch) + x;
+    const T* sr = reinterpret_cast<const T*>(s->pixels.data() + static_cast<size_t>(sy + j) * s->pitch) + sx;
+    int i = 0;
+    for (; i + kLanes <= w; i += kLanes) {
+      V sv, dv;
+      std::memcpy(&sv, sr + i, sizeof sv);
+      std::memcpy(&dv, dr + i, sizeof dv);
+      dv = sv != keys ? sv : dv;
+      std::memcpy(dr + i, &dv, sizeof dv);
+    }
+    for (; i < w; ++i) dr[i] = sr[i] != key ? sr[i] : dr[i];
+  }
+}
+
+// Built for the wider vector registers too where the processor has them.
+#if defined(__x86_64__)
+#define VELMAROTH_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMAROTH_VECTOR_CLONES
+#endif
+VELMAROTH_VECTOR_CLONES void KeyedRows8(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx, int sy) {
+  KeyedRowsOf<std::uint8_t>(d, x, y, w, h, s, sx, sy);
+}
+VELMAROTH_VECTOR_CLONES void KeyedRows16(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx, int sy) {
+  KeyedRowsOf<std::uint16_t>(d, x, y, w, h, s, sx, sy);
+}
+VELMAROTH_VECTOR_CLONES void KeyedRows32(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx, int sy) {
+  KeyedRowsOf<std::uint32_t>(d, x, y, w, h, s, sx, sy);
+}
+#undef VELMAROTH_VECTOR_CLONES
+
+// Same-size copy between software surfaces after clipping. Within one surface the rows may
+// overlap: a keyed copy then goes pixel by pixel, each read after the writes before it.
 template <typename T>
 void CopyRows(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx, int sy, bool keyed) {
   T key = static_cast<T>(s->colorKey);
@@ -41,6 +101,14 @@ void CopyRows(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx
 }
 
 void SoftCopy(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx, int sy, bool keyed) {
+  if (keyed && d != s) {
+    switch (d->bpp) {
+      case 8: KeyedRows8(d, x, y, w, h, s, sx, sy); break;
+      case 16: KeyedRows16(d, x, y, w, h, s, sx, sy); break;
+      default: KeyedRows32(d, x, y, w, h, s, sx, sy); break;
+    }
+    return;
+  }
   switch (d->bpp) {
     case 8: CopyRows<std::uint8_t>(d, x, y, w, h, s, sx, sy, keyed); break;
     case 16: CopyRows<std::uint16_t>(d, x, y, w, h, s, sx, sy, keyed); break;
@@ -53,9 +121,58 @@ int StretchColumn(int sx, int k, int sw, int w) {
   return sw < 0 ? c - 1 : c;
 }
 
-// Destination pixels inside the destination whose nearest source pixel lies inside the source.
+// Stretched (or mirrored) copy between software surfaces of one depth: destination pixels
+// inside the destination whose nearest source pixel lies inside the source. The source
+// column moves monotonically with the destination column, so the drawn columns are one run.
+template <typename T>
+void StretchRows(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx, int sy, int sw, int sh,
+                 bool keyed) {
+  int x0 = std::max(0, x), x1 = std::min(d->width, x + w);
+  int y0 = std::max(0, y), y1 = std::min(d->height, y + h);
+  if (x1 <= x0 || y1 <= y0) return;
+  thread_local std::vector<int> columns;
+  columns.resize(static_cast<size_t>(x1 - x0));
+  int first = -1, last = -1;
+  for (int i = x0; i < x1; ++i) {
+    int c = StretchColumn(sx, i - x, sw, w);
+    columns[static_cast<size_t>(i - x0)] = c;
+    if (c >= 0 && c < s->width) {
+      if (first < 0) first = i - x0;
+      last = i - x0;
+    }
+  }
+  if (first < 0) return;
+  const int* col = columns.data();
+  const T key = static_cast<T>(s->colorKey);
+  for (int j = y0; j < y1; ++j) {
+    int row = StretchColumn(sy, j - y, sh, h);
+    if (row < 0 || row >= s->height) continue;
+    const T* sr = reinterpret_cast<const T*>(s->pixels.data() + static_cast<size_t>(row) * s->pitch);
+    T* dr = reinterpret_cast<T*>(d->pixels.data() + static_cast<size_t>(j) * d->pitch) + x0;
+    if (keyed) {
+      for (int i = first; i <= last; ++i) {
+        T p = sr[col[i]];
+        dr[i] = p != key ? p : dr[i];
+      }
+    } else {
+      for (int i = first; i <= last; ++i) dr[i] = sr[col[i]];
+    }
+  }
+}
+
+void SoftStretch(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx, int sy, int sw, int sh,
+                 bool keyed) {
+  switch (d->bpp) {
+    case 8: StretchRows<std::uint8_t>(d, x, y, w, h, s, sx, sy, sw, sh, keyed); break;
+    case 16: StretchRows<std::uint16_t>(d, x, y, w, h, s, sx, sy, sw, sh, keyed); break;
+    default: StretchRows<std::uint32_t>(d, x, y, w, h, s, sx, sy, sw, sh, keyed); break;
+  }
+}
+
+// Processor copy between textures: destination pixels inside the destination whose nearest
+// source pixel lies inside the source; a texel without its alpha bit is transparent when keyed.
 void StretchCopy(const DTLockGuard& dl, int dw, int dh, int x, int y, int w, int h, const DTLockGuard& sl, int swid,
-                 int shei, int sx, int sy, int sw, int sh, bool keyed, DWORD key, bool softKey, PixelFormat to) {
+                 int shei, int sx, int sy, int sw, int sh, bool keyed, PixelFormat to) {
   int x0 = std::max(0, x), x1 = std::min(dw, x + w);
   int y0 = std::max(0, y), y1 = std::min(dh, y + h);
   for (int j = y0; j < y1; ++j) {
@@ -67,14 +184,7 @@ void StretchCopy(const DTLockGuard& dl, int dw, int dh, int x, int y, int w, int
       int col = StretchColumn(sx, i - x, sw, w);
       if (col < 0 || col >= swid) continue;
       DWORD p = ReadPixel(sr, col, sl.m_nBytes);
-      if (keyed) {
-        if (softKey) {
-          if (p == key) continue;
-        } else if (sl.m_nBytes == 2 ? (p & 0x8000) == 0 : (p >> 24) == 0) {
-          // A texel without its alpha bit is transparent.
-          continue;
-        }
-      }
+      if (keyed && (sl.m_nBytes == 2 ? (p & 0x8000) == 0 : (p >> 24) == 0)) continue;
       WritePixel(dr, i, dl.m_nBytes, ConvertPixel(sl.m_format, to, p));
     }
   }
@@ -96,8 +206,7 @@ void ProcessorCopy(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA
   DTLockGuard sl(src, true);
   if (!dl.Locked() || !sl.Locked()) return;
   PixelFormat to = dl.m_format;
-  StretchCopy(dl, dst->nWidth, dst->nHeight, x, y, w, h, sl, src->nWidth, src->nHeight, sx, sy, sw, sh, flags == 1, 0,
-              false, to);
+  StretchCopy(dl, dst->nWidth, dst->nHeight, x, y, w, h, sl, src->nWidth, src->nHeight, sx, sy, sw, sh, flags == 1, to);
 }
 
 // VELMAROTH_FRAME_PNG=file writes the 120th presented frame there once, so a person can look
@@ -271,10 +380,7 @@ int DDBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, in
     SoftSurface* d = Soft(dst);
     SoftSurface* s = Soft(src);
     if (!d || !s || d->bpp != s->bpp || w <= 0 || h <= 0 || sw == 0 || sh == 0) return 0;
-    DTLockGuard dl(dst);
-    DTLockGuard sl(src, true);
-    StretchCopy(dl, d->width, d->height, x, y, w, h, sl, s->width, s->height, sx, sy, sw, sh,
-                flags == 1 && s->hasColorKey, s->colorKey, true, dl.m_format);
+    SoftStretch(d, x, y, w, h, s, sx, sy, sw, sh, flags == 1 && s->hasColorKey);
     return 1;
   }
   DDMirrorSourceRect(src, sx, sy, sw, sh);

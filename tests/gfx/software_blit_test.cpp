@@ -93,6 +93,62 @@ TEST_P(SoftwareDepth, ColourKeyIsTransparentOnlyWithFlagOne) {
   DDReleaseSurface(&plain);
 }
 
+// Keyed copies go block by block with a pixel-by-pixel rest: every width, and cuts at the
+// left and right edges, must leave exactly the key pixels showing what was there.
+TEST_P(SoftwareDepth, KeyedBlitOfEveryWidthKeepsTheDestinationUnderKeyPixels) {
+  const int bpp = GetParam();
+  DDSURFACEDATA src;
+  MakeSource(src, 80, 3);
+  auto isKey = [](int x, int y) { return (x * 5 + y * 3) % 7 < 3; };
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (isKey(x, y)) WriteRaw(&src, x, y, KeyFor(bpp));
+  const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 80};
+  const int lefts[] = {10, -5, 600};
+  for (int w : widths) {
+    for (int left : lefts) {
+      DDFillRectColor(&BackBuffer, 0, 0, 640, 4, 9);
+      DDBltFast(&BackBuffer, left, 0, w, 3, &src, 0, 0, 1);
+      for (int y = 0; y < 4; ++y) {
+        for (int x = std::max(0, left - 1); x < std::min(640, left + w + 1); ++x) {
+          int u = x - left;
+          bool drawn = y < 3 && u >= 0 && u < w && !isKey(u, y);
+          DWORD expect = drawn ? Pattern(bpp, u, y) : 9u;
+          ASSERT_EQ(RawPixel(&BackBuffer, x, y), expect) << "width " << w << " at " << left << ", pixel " << x << ","
+                                                         << y;
+        }
+      }
+    }
+  }
+  DDReleaseSurface(&src);
+}
+
+TEST_P(SoftwareDepth, StretchedAndMirroredKeyedBlitsSkipKeyPixels) {
+  const int bpp = GetParam();
+  DDSURFACEDATA src;
+  MakeSource(src, 6, 2);
+  WriteRaw(&src, 1, 0, KeyFor(bpp));
+  WriteRaw(&src, 4, 1, KeyFor(bpp));
+  auto shown = [&](int u, int v) { return (u == 1 && v == 0) || (u == 4 && v == 1) ? 9u : Pattern(bpp, u, v); };
+  struct Case {
+    int x, w, sx, sw;  // rows: destination 0..3 from source rows 0..1
+    bool mirrored;
+  } cases[] = {{0, 12, 0, 6, false}, {100, 12, 6, -6, true}, {-4, 12, 0, 6, false}, {634, 12, 6, -6, true}};
+  for (const Case& c : cases) {
+    DDFillRectColor(&BackBuffer, 0, 0, 640, 5, 9);
+    DDBlt(&BackBuffer, c.x, 0, c.w, 4, &src, c.sx, 0, c.sw, 2, 1);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = std::max(0, c.x); x < std::min(640, c.x + c.w); ++x) {
+        int u = (x - c.x) / 2;
+        if (c.mirrored) u = 5 - u;
+        DWORD expect = y < 4 ? shown(u, y / 2) : 9u;
+        ASSERT_EQ(RawPixel(&BackBuffer, x, y), expect) << "blit at " << c.x << ", pixel " << x << "," << y;
+      }
+    }
+  }
+  DDReleaseSurface(&src);
+}
+
 TEST_P(SoftwareDepth, StretchAndMirrorSampleTheNearestSourcePixel) {
   const int bpp = GetParam();
   DDSURFACEDATA src;
