@@ -160,8 +160,9 @@ void MapMenuScene::AutoSave() {
     if (decide) {
       RequestSound(1);
       if (TopCursor().row == 0) {
-        if (!GameProgress.SaveToSlot(GameProgress.saveSlot)) RequestSound(3);
+        // Switched on before the save, so the slot keeps auto-save on when it is continued.
         GameProgress.autoSave = 1;
+        if (!GameProgress.SaveToSlot(GameProgress.saveSlot)) RequestSound(3);
       } else {
         GameProgress.autoSave = 0;
       }
