@@ -69,6 +69,7 @@ PresentRect ComputePresentRect(int windowW, int windowH, int imageW, int imageH)
 
 bool VideoOpenGl() {
   if (v.gl) return true;
+  if (g_SdlWindow && !MakeSdlWindowOpenGlCapable()) return false;
   SDL_Window* w = Window();
   if (!w) return false;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

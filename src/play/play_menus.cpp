@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app_globals.h"
-#include "app/scene_manager.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "scene/scene_manager.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/effect_blits.h"

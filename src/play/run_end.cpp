@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "app/app_globals.h"
-#include "app/scene_manager.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "scene/scene_manager.h"
 #include "actors/hero.h"
 #include "platform/clock.h"
 #include "platform/messages.h"

@@ -1,7 +1,8 @@
 #include "play/run_progress.h"
 
-#include "app/app_globals.h"
-#include "app/scene_manager.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "scene/scene_manager.h"
 #include "platform/path_layer.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/palette.h"
+#include "scene/palette.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/font.h"
@@ -14,6 +14,7 @@
 #include "records/stage_loading.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
+#include "runtime/window_requests.h"
 #include "runtime/checked_access.h"
 #include "runtime/player_input.h"
 #include "runtime/report_log.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/palette.h"
+#include "scene/palette.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/draw_helpers.h"
@@ -10,6 +10,7 @@
 #include "gfx/surface_table.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
+#include "runtime/window_requests.h"
 #include "runtime/checked_access.h"
 #include "runtime/player_input.h"
 #include "runtime/text_helpers.h"

@@ -1,7 +1,8 @@
 #include "scenes/menu_scene_base.h"
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "runtime/window_requests.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_surface.h"

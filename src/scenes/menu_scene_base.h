@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 #include "gfx/dd_types.h"
 
 class MenuItemRecord;

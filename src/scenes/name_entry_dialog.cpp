@@ -2,13 +2,14 @@
 
 #include <new>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
-#include "app/scene_manager.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "runtime/window_requests.h"
+#include "scene/scene_manager.h"
 #include "gfx/dd_device.h"
 #include "play/play_scene.h"
 #include "records/user_data.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "ui/dialog_resources.h"
 
 NameEntryDialog* CurrentNameEntryDialog = nullptr;
@@ -19,15 +20,16 @@ std::string* NameEntryTarget() {
   return nullptr;
 }
 
-NameEntryDialog::NameEntryDialog(WORD id, WindowBase* parent, int dialogTag, DialogHostLists* dialogHost) {
+NameEntryDialog::NameEntryDialog(WORD id, WindowBase* parent, int dialogTag, DialogHostLists* dialogHost,
+                                 POINT clientOrigin) {
   Create(id, parent, dialogTag, dialogHost);
   CurrentNameEntryDialog = this;
   windowProc = NameEntryDialogProc;
   SetGeometry(0, 0, 100, 100, 640, 480, 0, 0, 0, 0, 0, 0);
   int x = 240, y = 220;
   if (DDWindowed) {
-    x += ClientScreenRect.left;
-    y += ClientScreenRect.top;
+    x += clientOrigin.x;
+    y += clientOrigin.y;
   }
   initialX = x;
   initialY = y;
@@ -76,8 +78,9 @@ void NameEntryDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-bool RunNameEntryDialog() {
-  NameEntryDialog* dialog = new (std::nothrow) NameEntryDialog(kNameEntryDialogResource, &MainWindow, 1, &DialogHost);
+bool RunNameEntryDialog(WindowBase* owner, POINT clientOrigin) {
+  NameEntryDialog* dialog =
+      new (std::nothrow) NameEntryDialog(kNameEntryDialogResource, owner, 1, &DialogHost, clientOrigin);
   if (!dialog) return false;
   dialog->RunModal(0);
   delete dialog;

@@ -8,7 +8,8 @@
 
 class NameEntryDialog : public DialogBase {
  public:
-  NameEntryDialog(WORD templateId, WindowBase* parent, int tag, DialogHostLists* host);
+  // clientOrigin: the main window's client area on the screen (used in a window).
+  NameEntryDialog(WORD templateId, WindowBase* parent, int tag, DialogHostLists* host, POINT clientOrigin);
   ~NameEntryDialog() override;
   void OnInitDialog(WPARAM wParam, LPARAM lParam) override;
   void OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -23,6 +24,6 @@ extern NameEntryDialog* CurrentNameEntryDialog;
 // The name the dialog edits: the options' ranking name when the options screen opened it,
 // otherwise the run's name while a play scene exists; null when there is none.
 std::string* NameEntryTarget();
-// Builds the dialog over the main window, runs it modally and deletes it; false when it could
-// not be allocated.
-bool RunNameEntryDialog();
+// Builds the dialog over the owner (the main window), runs it modally and deletes it; false when
+// it could not be allocated.
+bool RunNameEntryDialog(WindowBase* owner, POINT clientOrigin);

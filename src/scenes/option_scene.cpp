@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
-#include "app/palette.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "runtime/window_requests.h"
+#include "scene/palette.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/font.h"

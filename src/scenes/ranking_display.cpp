@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "app/app_globals.h"
-#include "app/scene_manager.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "scene/scene_manager.h"
 #include "gfx/dd_blit.h"
 #include "gfx/font.h"
 #include "gfx/surface_table.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
 #include "runtime/checked_access.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "runtime/text_helpers.h"
 #include "scenes/menu_cursor.h"
 #include "scenes/rankings.h"

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "runtime/window_requests.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/draw_helpers.h"
 #include "gfx/font.h"
 #include "gfx/surface_table.h"
-#include "app/palette.h"
+#include "scene/palette.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "play/replays.h"

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_globals.h"
-#include "app/palette.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "scene/palette.h"
 #include "gfx/dd_batch.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"

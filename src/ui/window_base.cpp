@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/app_globals.h"
 #include "runtime/report_log.h"
 
 namespace {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_globals.h"
-#include "app/scene_manager.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "scene/scene_manager.h"
 #include "records/definitions.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"

@@ -7,9 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "app/app_globals.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
 #include "app/main_window.h"
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 #include "app/startup.h"
 #include "app/startup_sample_folder.h"
 #include "platform/messages.h"
@@ -18,7 +19,7 @@
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "runtime/player_input.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "scenes/menu_cursor.h"
 #include "support/test_support.h"
 
