@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/encoding.h"
-#include "platform/gtk_window.h"
+#include "platform/window_state.h"
 #include "platform/sdl_context.h"
 #include "platform/platform_log.h"
 #include "platform/input_devices.h"

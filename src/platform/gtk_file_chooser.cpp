@@ -11,7 +11,7 @@
 
 #include "platform/encoding.h"
 #include "platform/gtk_dialog.h"
-#include "platform/gtk_window.h"
+#include "platform/window_state.h"
 #include "platform/path_layer.h"
 #include "platform/platform_log.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/encoding.h"
-#include "platform/gtk_window.h"
+#include "platform/window_state.h"
 #include "platform/messages.h"
 #include "platform/sdl_context.h"
 

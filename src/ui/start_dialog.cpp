@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/desktop.h"
 #include "runtime/window_requests.h"
 #include "records/project_paths.h"
 #include "records/system_data.h"

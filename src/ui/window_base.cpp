@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/desktop.h"
 #include "runtime/report_log.h"
 
 namespace {
