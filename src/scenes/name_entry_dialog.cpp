@@ -7,6 +7,7 @@
 #include "runtime/window_requests.h"
 #include "scene/scene_manager.h"
 #include "gfx/dd_device.h"
+#include "platform/desktop.h"
 #include "play/play_scene.h"
 #include "records/user_data.h"
 #include "records/system_ini.h"
