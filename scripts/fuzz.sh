@@ -8,4 +8,5 @@ command -v clang++ >/dev/null || { sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo; $
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAROTH_FUZZ=ON \
   -DVELMAROTH_TESTS=OFF -DVELMAROTH_FUZZ_SECONDS="${VELMAROTH_FUZZ_SECONDS:-30}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
-ctest --test-dir build-fuzz -L fuzz -j"$(nproc)" --output-on-failure
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build-fuzz -L fuzz -j"$(nproc)" --output-on-failure

@@ -50,10 +50,7 @@ unsigned GameLoop(void*) {
   return 1;
 }
 
-void WaitFrame() {
-  if (lpDTCon || !lpDDCon) return;
-  while (!IsFrameDue(static_cast<DWORD>(SceneManager.FrameRate))) Sleep(1);
-}
+void WaitFrame() { DDWaitFrameDue(SceneManager.FrameRate); }
 
 bool RestoreSurface(DDSURFACEDATA& surface) {
   SoftSurface* s = surface.lpDDS ? surface.lpDDS->lpSurface : nullptr;
@@ -66,7 +63,7 @@ bool RestoreSurface(DDSURFACEDATA& surface) {
 }
 
 bool RestoreLostSurfaces() {
-  if (lpDTCon || !lpDDCon) return true;
+  // Only the software back end loses surfaces this way.
   if (!DDIsPrimaryLost()) return true;
   if (!DDRestore()) return false;
   // The surface groups of stage play and the menu screens join here with those subsystems.
@@ -88,28 +85,19 @@ void PollPlayerInput() {
 }
 
 void PresentFrame() {
-  if (lpDTCon) {
-    if (!DDPresent(SceneManager.FrameRate, 0, nullptr)) {
-      // Device recovery runs on the main thread while this thread waits in the Send.
-      DDDetachDrawingThread();
-      SendMessage(MainWindowHandle, WM_USER_RESTORE_DEVICE, 0, 0);
-      DDAttachDrawingThread();
-    }
-    return;
+  const bool fast = PlaySceneFasterThan60();
+  if (!DDPresentFrame(SceneManager.FrameRate, fast ? 1 : 0, PresentByBlit || fast ? 1 : 0)) {
+    // Device recovery runs on the main thread while this thread waits in the Send.
+    DDDetachDrawingThread();
+    SendMessage(MainWindowHandle, WM_USER_RESTORE_DEVICE, 0, 0);
+    DDAttachDrawingThread();
   }
-  if (!lpDDCon) return;
-  if (DDWindowed) {
-    if (!PlaySceneFasterThan60()) DDWaitVBlank();
-    DDPresentWindow();
-    return;
-  }
-  DDPresentFullScreen(PresentByBlit || PlaySceneFasterThan60() ? 1 : 0);
 }
 
 int SceneManagerData::RunFrame() {
   WaitFrame();
   StampFrameStart();
-  if (lpDDCon && !RestoreLostSurfaces()) return 0;
+  if (!RestoreLostSurfaces()) return 0;
   PollPlayerInput();
   try {
     EnsureScene(CurrentScene);

@@ -139,7 +139,7 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       MainWindow.RefreshGeometry();
       return 0;
     case WM_PAINT:
-      if (!lpDDCon) return DefWindowProc(window, message, wParam, lParam);
+      if (!DDPaintsWindow()) return DefWindowProc(window, message, wParam, lParam);
       if (InitDone.load() && DDWindowed) DDPresentWindow();
       return 0;
     case WM_CLOSE:
@@ -236,10 +236,10 @@ void ApplyWindowPlacement() {
   bool maximise = false;
   if (SystemIni.WindowMode != 0 && WindowPlacement.LoadFile(PathTable[kPathWindow]) == 1) {
     MainWindow.Move(WindowPlacement.x, WindowPlacement.y);
-    if (lpDTCon && SystemIni.WindowMode == 2) MainWindow.SetClientSize(WindowPlacement.width, WindowPlacement.height);
+    if (DDWindowResizable() && SystemIni.WindowMode == 2) MainWindow.SetClientSize(WindowPlacement.width, WindowPlacement.height);
     maximise = WindowPlacement.maximised != 0;
   }
-  if (lpDDCon && !DDWindowed) maximise = true;
+  if (DDTakesWholeScreen()) maximise = true;
   ShowSdlWindow(maximise);
 }
 

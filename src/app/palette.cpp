@@ -44,7 +44,7 @@ void RotatePaletteGroups(PALETTEENTRY* palette) {
 }
 
 int ApplyPaletteVariant(int n) {
-  if (lpDTCon || !lpDDCon || ScreenBpp != 8) return 1;
+  if (!DDHasDisplayPalette()) return 1;
   // The set comes from the user's option file, which nothing else bounds.
   n = std::clamp(n, 0, 23);
   char name[MAX_PATH];
@@ -59,7 +59,7 @@ int ApplyPaletteVariant(int n) {
   }
   RecolourPaletteForSet(BasePalette, n);
   std::copy(BasePalette, BasePalette + 256, WorkPalette);
-  if (lpDDPalette) lpDDPalette->SetEntries(0, 255, WorkPalette);
+  DDSetDisplayPaletteEntries(0, 255, WorkPalette);
   return 1;
 }
 
@@ -101,7 +101,7 @@ void StepFlashColours(ColourCycleState& state, int s, FlashColour* flash) {
 }
 
 void CyclePaletteColours() {
-  if (lpDTCon) {
+  if (DDHasColourOperations()) {
     StepFlashColours(ColourCycle, SystemData.colourAnimationSpeed, FlashColours);
     return;
   }
@@ -109,5 +109,5 @@ void CyclePaletteColours() {
   if (++ColourCycle.rotationCalls < 6) return;
   ColourCycle.rotationCalls = 0;
   RotatePaletteGroups(WorkPalette);
-  if (lpDDPalette) lpDDPalette->SetEntries(kGroupsFirst, kGroupCount * kGroupSize, WorkPalette + kGroupsFirst);
+  DDSetDisplayPaletteEntries(kGroupsFirst, kGroupCount * kGroupSize, WorkPalette + kGroupsFirst);
 }

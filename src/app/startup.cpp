@@ -183,15 +183,13 @@ bool StartDisplay() {
   if (SystemIni.Bpp == 8) SystemIni.DD_VideoStretch = 0;
 
   if (!StartGraphicsLayer()) return false;
-  if (lpDTCon) {
-    lpDTCon->strTextureFailureMessage = kTextureFailureText;
-    AliasSurfaceTableEntries();
-  }
+  DDSetTextureFailureMessage(kTextureFailureText);
+  AliasSurfaceTableEntries();
   ApplyWindowPlacement();
   WriteDisplayReport(1);
   TraceLine("DDInit成功");
 
-  if (lpDTCon || lpDDPalette) {
+  if (DDInitialized) {
     if (!DDLoadPaletteFromFile(BasePalette, SurfaceFileTable[0].szFileName)) {
       TraceLine("DDLoadPaletteFromFile失敗");
       return false;
@@ -206,8 +204,7 @@ bool StartDisplay() {
       if (SystemData.fullColour != 0) {
         // The project's own key colour is the 16-bit key source (blue, green, red).
         const RGBTRIPLE key{blue, green, red};
-        if (lpDTCon) lpDTCon->rgbTransmit16Source = key;
-        if (lpDDCon) lpDDCon->rgbTransmit16Source = key;
+        DDSetTransmit16Source(key);
       }
     } else {
       DDSetTransmit(red, green, blue);
@@ -215,10 +212,9 @@ bool StartDisplay() {
   }
 
   TraceLine("1");
-  if (!lpDTCon) {
-    const int refresh = DDRefreshRate > 0 ? DDRefreshRate : kStartFrameRate;
-    PresentByBlit = (Windowed || SystemIni.VSync == 0 || refresh < SceneManager.FrameRate) ? 1 : 0;
-  }
+  // How the software back end's full screen shows a frame (the OpenGL back end ignores it).
+  const int refresh = DDRefreshRate > 0 ? DDRefreshRate : kStartFrameRate;
+  PresentByBlit = (Windowed || SystemIni.VSync == 0 || refresh < SceneManager.FrameRate) ? 1 : 0;
   const int firstEntry[] = {1};
   return DDLoadSurfaceTable(SurfaceTable, firstEntry, 1);
 }
@@ -229,7 +225,7 @@ bool CreateFonts() {
   for (FontDefinition& definition : FontDefinitions) {
     std::strncpy(definition.szFaceName, face, sizeof(definition.szFaceName) - 1);
     definition.szFaceName[sizeof(definition.szFaceName) - 1] = '\0';
-    if (definition.nAtlasOption == 2) definition.nAtlasOption = lpDTCon ? SystemIni.D3D_FontCache : SystemIni.DD_FontCache;
+    if (definition.nAtlasOption == 2) definition.nAtlasOption = DDFontCacheSetting(SystemIni.D3D_FontCache, SystemIni.DD_FontCache);
   }
   if (!CreateFontTable(Fonts, FontDefinitions, 3)) return false;
   Fonts[1].m_nAtlasOption = SystemData.fastText;

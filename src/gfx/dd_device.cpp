@@ -7,7 +7,9 @@
 #include "gfx/dd_recovery.h"
 #include "gfx/dd_surface.h"
 #include "gfx/gpu_bridge.h"
+#include "platform/clock.h"
 #include "platform/video_output.h"
+#include "runtime/frame_timing.h"
 #include "runtime/report_log.h"
 
 int DDInitialized = 0;
@@ -317,3 +319,40 @@ void DDDetachDrawingThread() {
 }
 
 void DDFailNextDeviceStart() { g_failNextDevice = true; }
+
+void DDWaitFrameDue(int frameRate) {
+  if (lpDTCon || !lpDDCon) return;
+  while (!IsFrameDue(static_cast<DWORD>(frameRate))) Sleep(1);
+}
+
+int DDPresentFrame(int frameRate, int fast, int byCopy) {
+  if (lpDTCon) return DDPresent(frameRate, 0, nullptr);
+  if (!lpDDCon) return 1;
+  if (DDWindowed) {
+    if (!fast) DDWaitVBlank();
+    DDPresentWindow();
+  } else {
+    DDPresentFullScreen(byCopy);
+  }
+  return 1;
+}
+
+bool DDWindowResizable() { return lpDTCon != nullptr; }
+bool DDTakesWholeScreen() { return lpDDCon && !DDWindowed; }
+bool DDHasDisplayPalette() { return !lpDTCon && lpDDCon && ScreenBpp == 8; }
+void DDSetDisplayPaletteEntries(int first, int count, const PALETTEENTRY* entries) {
+  if (lpDDPalette) lpDDPalette->SetEntries(first, count, entries);
+}
+bool DDPaintsWindow() { return lpDDCon != nullptr; }
+bool DDHasColourOperations() { return lpDTCon != nullptr; }
+
+void DDSetTextureFailureMessage(const char* text) {
+  if (lpDTCon) lpDTCon->strTextureFailureMessage = text ? text : "";
+}
+
+void DDSetTransmit16Source(const RGBTRIPLE& key) {
+  if (lpDTCon) lpDTCon->rgbTransmit16Source = key;
+  if (lpDDCon) lpDDCon->rgbTransmit16Source = key;
+}
+
+int DDFontCacheSetting(int openGlSetting, int softwareSetting) { return lpDTCon ? openGlSetting : softwareSetting; }

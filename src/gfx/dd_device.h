@@ -67,5 +67,33 @@ void DDDetachDrawingThread();
 DWORD DDPackPixel(const DDPIXELINFO& info, int red, int green, int blue);
 void DDUnpackPixel(const DDPIXELINFO& info, DWORD pixel, int& red, int& green, int& blue);
 
+// What the program's shell asks of the running back end; each answer is the back end's own.
+// The frame's pace: the software back end waits here for the frame to be due; the OpenGL one
+// paces inside its present.
+void DDWaitFrameDue(int frameRate);
+// Shows the finished frame. fast: a frame rate above 60 (no wait for the vertical blank);
+// byCopy: the full screen copies instead of flipping. 0 when the OpenGL device was lost and
+// needs a reset on the main thread.
+int DDPresentFrame(int frameRate, int fast, int byCopy);
+// The OpenGL back end draws into a window that the user may resize (window mode 2).
+bool DDWindowResizable();
+// The software back end's full screen takes the whole screen (the window maximised).
+bool DDTakesWholeScreen();
+// The software back end at 8 bits shows its pictures through the display palette.
+bool DDHasDisplayPalette();
+// Sets entries of the software back end's display palette (nothing on the OpenGL back end).
+void DDSetDisplayPaletteEntries(int first, int count, const PALETTEENTRY* entries);
+// The software back end repaints the window itself (WM_PAINT shows the last frame again).
+bool DDPaintsWindow();
+// Draw colours with add and subtract operations (the OpenGL back end); the software back end
+// animates colours by rotating its palette instead.
+bool DDHasColourOperations();
+// The text shown when a texture cannot be made (the OpenGL back end only makes textures).
+void DDSetTextureFailureMessage(const char* text);
+// The exact key colour used when 16-bit surfaces are read from files.
+void DDSetTransmit16Source(const RGBTRIPLE& key);
+// Of the two glyph-atlas settings of System.ini, the one of the running back end.
+int DDFontCacheSetting(int openGlSetting, int softwareSetting);
+
 // Test hook: makes the OpenGL start fail as a refused device would, once.
 void DDFailNextDeviceStart();

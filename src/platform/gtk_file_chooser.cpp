@@ -67,10 +67,26 @@ void SetInitialFolder(GtkFileChooser* chooser, const char* initialDir) {
     gtk_file_chooser_set_current_folder(chooser, dir.c_str());
 }
 
-void OnResponse(GtkDialog*, gint response, gpointer data) {
-  auto* state = static_cast<std::pair<bool, gint>*>(data);
-  state->first = true;
-  state->second = response;
+struct ChooserAnswer {
+  bool answered = false;
+  gint response = GTK_RESPONSE_NONE;
+  std::vector<std::string> names;
+};
+
+// The names are the ones chosen when the button was pressed: the listing, still loading in
+// the background, may move the selection before the modal loop sees the answer.
+void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
+  auto* answer = static_cast<ChooserAnswer*>(data);
+  if (answer->answered) return;
+  answer->answered = true;
+  answer->response = response;
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+  for (GSList* f = files; f; f = f->next) {
+    answer->names.push_back(static_cast<char*>(f->data));
+    g_free(f->data);
+  }
+  g_slist_free(files);
 }
 
 BOOL Run(FileDialogParams* params, bool save) {
@@ -101,21 +117,13 @@ BOOL Run(FileDialogParams* params, bool save) {
   HWND owner = params->owner;
   BOOL ownerWasEnabled = owner ? IsWindowEnabled(owner) : FALSE;
   if (owner) EnableWindow(owner, FALSE);
-  std::pair<bool, gint> state{false, GTK_RESPONSE_NONE};
-  g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &state);
+  ChooserAnswer answer;
+  g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &answer);
   gtk_widget_show_all(dialog);
   gtk_window_present(GTK_WINDOW(dialog));
-  RunModalLoop(state.first);
+  RunModalLoop(answer.answered);
 
-  std::vector<std::string> names;
-  if (state.second == GTK_RESPONSE_ACCEPT) {
-    GSList* files = gtk_file_chooser_get_filenames(chooser);
-    for (GSList* f = files; f; f = f->next) {
-      names.push_back(static_cast<char*>(f->data));
-      g_free(f->data);
-    }
-    g_slist_free(files);
-  }
+  std::vector<std::string> names = std::move(answer.names);
   gtk_widget_destroy(dialog);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   if (owner) EnableWindow(owner, ownerWasEnabled);

@@ -201,7 +201,18 @@ DWORD GetWindowThreadId(HWND hwnd) {
   return WindowThread(hwnd, &tid, nullptr) ? tid : 0;
 }
 
+namespace {
+std::atomic<CloseRequestObserver> g_closeObserver{nullptr};
+void ObserveClose(HWND hwnd, UINT msg) {
+  if (msg != WM_CLOSE) return;
+  if (CloseRequestObserver observer = g_closeObserver.load()) observer(hwnd);
+}
+}  // namespace
+
+void SetCloseRequestObserver(CloseRequestObserver observer) { g_closeObserver.store(observer); }
+
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ObserveClose(hwnd, msg);
   MSG m{hwnd, msg, wParam, lParam, timeGetTime()};
   if (!hwnd) return PostTo(GetCurrentThreadId(), m);
   DWORD tid = 0;
@@ -219,6 +230,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ObserveClose(hwnd, msg);
   DWORD tid = 0;
   WNDPROC proc = nullptr;
   if (!WindowThread(hwnd, &tid, &proc)) return 0;

@@ -95,6 +95,11 @@ void BeginCloseSequence(DWORD closingThreadId);
 bool CloseSequenceBegun();
 void ResetCloseSequence();  // for tests and a fresh start
 
+// Sees every WM_CLOSE posted or sent, on the thread that posts it (for the tests' observation
+// of close requests); null to stop.
+using CloseRequestObserver = void (*)(HWND hwnd);
+void SetCloseRequestObserver(CloseRequestObserver observer);
+
 // Called (on the posting thread) whenever something is queued for the given thread, so a
 // thread that sleeps in another event source (the SDL event wait) can be woken.
 void SetQueueWakeHook(DWORD threadId, std::function<void()> hook);

@@ -26,6 +26,20 @@ std::string g_tracePath;
 std::atomic<int> g_traceEnabled{0};
 bool g_traceStarted = false;
 std::atomic<FullScreenBoxFn> g_fullScreenBox{nullptr};
+std::atomic<ReportLineObserver> g_lineObserver{nullptr};
+
+// Every line meant for the report log, written or not (no log open, a write failure).
+void ObserveLines(const std::string& sjisText) {
+  ReportLineObserver observer = g_lineObserver.load();
+  if (!observer) return;
+  size_t start = 0;
+  while (start < sjisText.size()) {
+    size_t end = sjisText.find('\n', start);
+    if (end == std::string::npos) end = sjisText.size();
+    observer(sjisText.substr(start, end - start));
+    start = end + 1;
+  }
+}
 
 std::string FormatLine(const char* format, va_list args) {
   char buf[kLineBuffer];
@@ -36,6 +50,7 @@ std::string FormatLine(const char* format, va_list args) {
 // Opens the existing file and appends; a deleted log stays deleted.
 int AppendTo(const std::string& path, const std::string& sjisText) {
   std::lock_guard<std::mutex> lock(g_logLock);
+  ObserveLines(sjisText);
   if (path.empty()) return 0;
   FILE* f = OpenFile(path, "rb+");
   if (!f) return 0;
@@ -70,6 +85,8 @@ int OpenReportLog(const char* path) {
 }
 
 const std::string& ReportLogPath() { return g_reportPath; }
+
+void SetReportLineObserver(ReportLineObserver observer) { g_lineObserver.store(observer); }
 
 int AppendReportRaw(const char* text) { return AppendTo(g_reportPath, text ? text : ""); }
 

@@ -9,6 +9,10 @@
 
 int OpenReportLog(const char* path);
 const std::string& ReportLogPath();
+// Sees every line meant for the report log (Shift-JIS, without the line feed), one writer at a
+// time, whether a log is open or not. For the tests' observation of faults; null to stop.
+using ReportLineObserver = void (*)(const std::string& sjisLine);
+void SetReportLineObserver(ReportLineObserver observer);
 int WriteReport(const char* format, ...) VELMAROTH_PRINTF(1, 2);
 int WriteReportAndTrace(const char* format, ...) VELMAROTH_PRINTF(1, 2);
 int ReportError(const char* format, ...) VELMAROTH_PRINTF(1, 2);

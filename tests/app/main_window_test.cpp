@@ -98,6 +98,7 @@ unsigned LoaderLoop(void*) {
 }
 
 TEST_F(MainWindowTest, CloseJoinsEveryWorkerEvenOneBlockedInASend) {
+  ExpectCloseRequest();
   g_soundsSent = 0;
   ASSERT_EQ(thGame.Start(SoundSenderLoop, nullptr), 1);
   ASSERT_EQ(RankingThread.Start(MessageLoop, nullptr), 1);
@@ -115,6 +116,7 @@ TEST_F(MainWindowTest, CloseJoinsEveryWorkerEvenOneBlockedInASend) {
 }
 
 TEST_F(MainWindowTest, CloseDuringThePauseLoopEndsThePauseFirst) {
+  ExpectCloseRequest();
   PlayScene scene;
   CurrentPlayScene = &scene;
   ASSERT_EQ(thGame.Start(MessageLoop, nullptr), 1);
@@ -135,6 +137,7 @@ TEST_F(MainWindowTest, CloseDuringThePauseLoopEndsThePauseFirst) {
 }
 
 TEST_F(MainWindowTest, EscapeAloneAsksForTheClose) {
+  ExpectCloseRequest();
   struct Case {
     WPARAM key;
     int closes;
@@ -155,6 +158,8 @@ TEST_F(MainWindowTest, ActivationFollowsTheLastActivateMessage) {
 }
 
 TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndAsksForTheClose) {
+  ExpectReportLine("err V[99] ( 17 ,");
+  ExpectCloseRequest();
   ReportLogCapture log;
   std::atomic<bool> sent{false};
   std::thread requester([&] {
@@ -168,6 +173,7 @@ TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndAsksForTheClose) {
 }
 
 TEST_F(MainWindowTest, DialogRequestsSetTheirFlagsBeforeTheSendReturns) {
+  ExpectReportLine("file dialog not shown (no display): cancelled");
   ASSERT_EQ(thGame.Start(MessageLoop, nullptr), 1);
   struct Result {
     int done = -1, accepted = -1;

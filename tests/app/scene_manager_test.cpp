@@ -136,6 +136,7 @@ TEST_F(SceneManagerTest, AKindOutsideTheTableDeletesAllAndRunsNothing) {
 }
 
 TEST_F(SceneManagerTest, AFailedSceneAllocationAsksForTheCloseAndTheFrameGoesOn) {
+  ExpectReportLine("メモリが不足しています！");
   CloseRequestProbe probe;
   ReportLogCapture log;
   g_failingKind = SCENE_TITLE;

@@ -36,6 +36,9 @@ namespace {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every start here is a first start (the question box) run in-process (no OGG module beside it).
+    AllowReportLine("[デフォルトデータ作成の確認]");
+    AllowReportLine("oggの初期化に失敗");
     ASSERT_TRUE(CopySampleGame()) << "build the sample_project target first";
     WriteText("System.ini", SystemIniText(1, 1, 0));
     SystemIni = SystemIniSettings{};
@@ -213,6 +216,7 @@ TEST_F(StartupTest, FreeStageAloneStartsTestPlay) {
 }
 
 TEST_F(StartupTest, AMissingTestPlayFileIsReportedAndTheTitleFollows) {
+  ExpectReportLine("「data\\stg4\\Nothing.stg4」の読み込みに失敗しました！");
   ASSERT_TRUE(Start("data\\stg4\\Nothing.stg4"));
   EXPECT_TRUE(log_.Contains(Cp932ToUtf8("「data\\stg4\\Nothing.stg4」の読み込みに失敗しました！"))) << log_.Text();
   EXPECT_STREQ(SystemIni.FreeStage, "");
@@ -224,6 +228,7 @@ TEST_F(StartupTest, AMissingTestPlayFileIsReportedAndTheTitleFollows) {
 // A replay given for test play is not swapped for a stage file of the same base name.
 // (Stage01.stg4_000 exists beside the name, so a swapped name would start play.)
 TEST_F(StartupTest, AReplayNameIsNotTurnedIntoAStageName) {
+  ExpectReportLine("「default\\stg4\\Stage01.rpl4_001」の読み込みに失敗しました！");
   ASSERT_TRUE(Start("default\\stg4\\Stage01.rpl4_001"));
   EXPECT_TRUE(log_.Contains(Cp932ToUtf8("「default\\stg4\\Stage01.rpl4_001」の読み込みに失敗しました！"))) << log_.Text();
   EXPECT_TRUE(CurrentStage.stagePath.empty()) << CurrentStage.stagePath;
@@ -231,6 +236,8 @@ TEST_F(StartupTest, AReplayNameIsNotTurnedIntoAStageName) {
 }
 
 TEST_F(StartupTest, AStageWithoutAHeroEndsStartUp) {
+  ExpectReportLine("主人公が配置されていないのでプレイできません！");
+  ExpectCloseRequest();
   StageData stage;
   stage.SetDefaults();
   stage.width = 20;
@@ -270,6 +277,7 @@ const BrokenProject kBrokenProjects[] = {
 class StartupBroken : public StartupTest, public ::testing::WithParamInterface<BrokenProject> {};
 
 TEST_P(StartupBroken, EndsWithItsMessage) {
+  AllowReportLines();  // each damage reports a chain of lines; the message is checked below
   GetParam().damage();
   EXPECT_FALSE(Start());
   EXPECT_TRUE(log_.Contains(Cp932ToUtf8(GetParam().message))) << log_.Text();
@@ -279,6 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Projects, StartupBroken, ::testing::ValuesIn(kBrokenPro
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AnUnreadableSystemIniIsReportedAndDefaultsAreUsed) {
+  ExpectReportLine("System.ini の読み込みに失敗しました！");
   // Without its "Exit" line the file does not count as read, and even the values read are
   // dropped. Boot.dat answers the renderer question of the defaults, so no dialog is shown.
   WriteText("System.ini", "Direct3D=0\nWindowMode=1\nBpp=16\n");
@@ -294,6 +303,7 @@ TEST_F(StartupTest, AnUnreadableSystemIniIsReportedAndDefaultsAreUsed) {
 
 // A close asked for during start-up (here before it began) stops it before the screen is set up.
 TEST_F(StartupTest, ACloseRequestedDuringStartUpStopsIt) {
+  ExpectCloseRequest();
   InstallEventHooks();
   HWND window = CreateMainWindow();
   ASSERT_TRUE(window);

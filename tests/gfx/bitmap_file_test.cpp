@@ -66,6 +66,7 @@ std::string PatchLe32(std::string s, size_t at, std::int32_t v) {
 }
 
 TEST(BmpDamage, BadHeadersAndShortPixelArraysFailWithAReport) {
+  ExpectReportLine("画像ファイルが壊れています bmp\\Broken.bmp");
   std::vector<std::uint32_t> px(8 * 8, 0x102030);
   const std::string good = MakeBmp(8, 8, 24, px);
   struct Case {
@@ -97,6 +98,7 @@ TEST(BmpDamage, BadHeadersAndShortPixelArraysFailWithAReport) {
 }
 
 TEST(BmpDamage, TruncatedColourTableFails) {
+  ExpectReportLine("画像ファイルが壊れています x.bmp");
   std::vector<std::uint32_t> px(4 * 4, 1);
   std::string bytes = MakeBmp(4, 4, 8, px, kTable);
   BitmapImage image;
@@ -113,6 +115,7 @@ TEST(BitmapFiles, MissingFileIsMissingNotDamaged) {
 }
 
 TEST(BitmapFiles, PngIsReadWhateverTheExtensionAndATruncatedOneFails) {
+  ExpectReportLine("画像ファイルが壊れています cut.png");
   ScopedGameFolder folder;
   std::vector<std::uint32_t> px(6 * 4);
   for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint32_t>(i * 0x0A0B0C);
@@ -159,6 +162,7 @@ std::string MakeJpeg(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t 
 }
 
 TEST(BitmapFiles, JpegDecodesAndATruncatedOneFails) {
+  ExpectReportLine("画像ファイルが壊れています cut.jpg");
   ScopedGameFolder folder;
   std::string bytes = MakeJpeg(16, 8, 200, 40, 90);
   folder.WriteFile("bg.jpg", bytes);

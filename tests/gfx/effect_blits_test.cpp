@@ -275,6 +275,7 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, EffectLayer,
                          });
 
 TEST(BlendTableFile, WholeTableOnlyAndHardwareReadsNothing) {
+  ExpectReportLine("bmp\\hbt\\hbt04.dat が壊れています");
   ScopedGameFolder folder;
   ReportLogCapture log;
   LayerSession layer(false, 8);

@@ -298,6 +298,7 @@ TEST_F(GlOnly, AliasedMirrorEntriesMirrorTheSourceRectangleInItsCell) {
 }
 
 TEST_F(GlOnly, TextureSizeRules) {
+  ExpectReportLine("このビデオカードでは横幅512を超える画像はサポートされていません！");
   lpDTCon->bPow2 = 1;
   lpDTCon->bSquareOnly = 1;
   struct Case {

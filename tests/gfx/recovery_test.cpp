@@ -90,6 +90,8 @@ TEST_F(Recovery, LostSoftwareSurfacesAreRestoredFromTheirFiles) {
 }
 
 TEST_F(Recovery, DialogModeAndMessageBoxes) {
+  AllowReportLine("[c");  // headless boxes go to the log
+  ExpectReportLine("[caption] question");
   ReportLogCapture log;
   {
     LayerSession window(false, 32, 1);

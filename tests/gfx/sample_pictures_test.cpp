@@ -45,6 +45,8 @@ std::vector<std::uint32_t> LoadAndDraw(const SampleCase& c) {
 }
 
 TEST(SamplePictures, EveryBackEndLoadsTheTableAndDrawsTheSameFrame) {
+  // The table names background pictures that the sample project does not hold.
+  AllowReportLine("LoadImage Err 背景その");
   ScopedGameFolder folder;
   std::error_code ec;
   std::filesystem::copy(std::string(VELMAROTH_GAME_DIR) + "/bmp", folder.Path() + "/bmp",

@@ -31,6 +31,9 @@ TEST(SurfaceTable, FixedEntries) {
 class TableLoad : public ::testing::TestWithParam<bool> {};
 
 TEST_P(TableLoad, OptionalEntriesMayBeMissingOthersMayNot) {
+  AllowReportLine("LoadImage Err ");  // the hardware layer names each failed picture too
+  ExpectReportLine("bmp\\Debug.bmp の読み込みに失敗！");
+  ExpectReportLine("画像ファイルが壊れています bmp\\Debug.bmp");
   ScopedGameFolder folder;
   BuildSurfaceFileTable();
   LayerSession s(GetParam(), 32);

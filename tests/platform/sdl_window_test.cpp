@@ -11,6 +11,7 @@
 #include "platform/input_devices.h"
 #include "platform/messages.h"
 #include "platform/sdl_context.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ class SdlWindowTest : public ::testing::Test {
 };
 
 TEST_F(SdlWindowTest, EventsBecomeTheWindowsMessagesInOrder) {
+  ExpectCloseRequest();
   PushKey(SDL_SCANCODE_ESCAPE, false);
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -104,6 +106,7 @@ TEST_F(SdlWindowTest, HeldKeysFollowPressReleaseAndFocus) {
 }
 
 TEST_F(SdlWindowTest, QuitAndTermSignalsCloseThroughTheSameMessage) {
+  ExpectCloseRequest();
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);

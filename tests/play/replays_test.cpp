@@ -190,6 +190,7 @@ TEST_F(ReplaysTest, OldFilesLoadWithoutTheSnapshot) {
 }
 
 TEST_F(ReplaysTest, DamagedFilesAreRefusedWithAReportLineAndChangeNothing) {
+  ExpectReportLine("user_data\\rpl4\\bad.rpl4_693 が壊れています");
   const std::string stage = StageBody(693, 66);
   const std::string snapshot = SnapshotBody(5);
   auto record = [](int32_t dirCount, int32_t dirRun, int32_t butRunCount) {
@@ -305,6 +306,7 @@ TEST_F(ReplaysTest, HotKeysSaveOrWarnOncePerSixtyFrames) {
 }
 
 TEST_F(ReplaysTest, AFailedSaveIsReportedAndPlayGoesOn) {
+  ExpectReportLine("no_such_folder\\x.rpl4_693 の保存に失敗しました");
   RequestProbe probe;
   ReportLogCapture log;
   PlayerInput input;
@@ -322,6 +324,7 @@ TEST_F(ReplaysTest, AFailedSaveIsReportedAndPlayGoesOn) {
 }
 
 TEST_F(ReplaysTest, LoadingAReplaySetsTheStagePathToTheReplayFile) {
+  ExpectReportLine("user_data\\rpl4\\broken.rpl4_693 ");
   RequestProbe probe;
   folder_.WriteFile("user_data/rpl4/r.rpl4_693",
                     Le32(693) + StageBody(693, 21) + HundredFramesRight() + SnapshotBody(64));

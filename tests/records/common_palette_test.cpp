@@ -143,6 +143,7 @@ TEST_F(CommonPaletteTest, NormalizationClearsItemLinksPastTheItemList) {
 }
 
 TEST_F(CommonPaletteTest, DamagedFileFailsAndLeavesThePaletteUnchanged) {
+  ExpectReportLine("data\\CommonPalette.cplt4 が壊れています");
   BlockDefinition b;
   b.graphicNumber = 3;
   const std::string good = PaletteFile({SavedBytes(b), SavedBytes(b), SavedBytes(b)}, {}, {});
@@ -159,6 +160,7 @@ TEST_F(CommonPaletteTest, DamagedFileFailsAndLeavesThePaletteUnchanged) {
 }
 
 TEST_F(CommonPaletteTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
+  AllowReportLine(" が壊れています");
   CommonPaletteRecord written;
   written.blocks.resize(3);
   written.blocks[2].itemPaletteKind = 1;

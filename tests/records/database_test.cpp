@@ -187,6 +187,7 @@ TEST_F(DatabaseTest, TableResizeKeepsLoadedEntriesAndAppendsReaderDefaults) {
 }
 
 TEST_F(DatabaseTest, LoadDatabaseReadsTheTablesInOrderAndStopsAtAMissingFile) {
+  ExpectReportLine("data\\database\\Picture.dat のロードに失敗！");
   WriteDefaultTables();
   // CharaEffect entry 0 stored with type 7 is "no effect" after loading.
   std::vector<CharaEffectRecord> fx(3);
@@ -215,6 +216,8 @@ TEST_F(DatabaseTest, LoadDatabaseReadsTheTablesInOrderAndStopsAtAMissingFile) {
 }
 
 TEST_F(DatabaseTest, DamagedOrEmptyTables) {
+  ExpectReportLine("data\\database\\Effect.dat が壊れています");
+  ExpectReportLine("data\\database\\Effect.dat のロードに失敗！");
   WriteDefaultTables();
   // A count that the file cannot hold fails the load and keeps the table.
   WriteAll("data/database/Effect.dat", Cat({I32(693), I32(1000000)}));

@@ -101,14 +101,12 @@ struct ItemBytes {
 class Definitions : public testing::Test {
 protected:
     void SetUp() override {
-        savedDatabase = ProjectDatabase;
-        savedCommon = CommonPaletteLists();
-        savedStage = StagePaletteLists();
-        savedKeep = SystemData.keepRemovedFlows;
-        savedEditor = LaunchedByEditor;
-        WriteVersion = kCurrentDataVersion;
-        LaunchedByEditor = 0;
-        SystemData.keepRemovedFlows = 0;
+        globals.Keep(ProjectDatabase);
+        globals.Keep(CommonPaletteLists());
+        globals.Keep(StagePaletteLists());
+        globals.Set(WriteVersion, kCurrentDataVersion);
+        globals.Set(LaunchedByEditor, 0);
+        globals.Set(SystemData.keepRemovedFlows, 0);
         ProjectDatabase.AnimeSet.resize(3);
         ProjectDatabase.Anime.resize(3);
         ProjectDatabase.Bmp_CharaExc.resize(3);
@@ -123,13 +121,6 @@ protected:
         stageItems.resize(3);
         CommonPaletteLists() = {&commonBlocks, &commonCharacters, &commonItems};
         StagePaletteLists() = {&stageBlocks, &stageCharacters, &stageItems};
-    }
-    void TearDown() override {
-        ProjectDatabase = savedDatabase;
-        CommonPaletteLists() = savedCommon;
-        StagePaletteLists() = savedStage;
-        SystemData.keepRemovedFlows = savedKeep;
-        LaunchedByEditor = savedEditor;
     }
 
     // Runs `read` on a file of `version` holding `body`; false when damaged
@@ -156,11 +147,8 @@ protected:
         return folder.ReadFile("out.dat").substr(4);
     }
 
+    SavedGlobals globals;
     ScopedGameFolder folder;
-    ProjectDatabaseTables savedDatabase;
-    PaletteLists savedCommon, savedStage;
-    int32_t savedKeep = 0;
-    int savedEditor = 0;
     std::vector<BlockDefinition> commonBlocks, stageBlocks;
     std::vector<CharacterDefinition> commonCharacters, stageCharacters;
     std::vector<ItemDefinition> commonItems, stageItems;
@@ -550,6 +538,8 @@ TEST_F(Definitions, DamagedListsAndFlagCountsFailTheRead) {
 // own: every cut of the file must read as damaged, and no single changed
 // byte may crash the reader or make it read past the end.
 TEST_F(Definitions, CharacterReaderSurvivesEveryCutAndChangedByte) {
+  AllowReportLine("コマンドの種類 ");
+  AllowReportLine(" が壊れています");
     CharacterDefinition c;
     c.flows.resize(2);
     c.flows[0].startConditions.list.resize(1);

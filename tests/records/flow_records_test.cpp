@@ -62,15 +62,13 @@ struct ConditionBytes {
 class FlowRecords : public testing::Test {
 protected:
     void SetUp() override {
-        savedDatabase = ProjectDatabase;
-        savedKeep = SystemData.keepRemovedFlows;
-        savedEditor = LaunchedByEditor;
-        savedCommon = CommonPaletteLists();
-        savedStage = StagePaletteLists();
-        WriteVersion = kCurrentDataVersion;
-        StripCR = 1;
-        LaunchedByEditor = 0;
-        SystemData.keepRemovedFlows = 0;
+        globals.Keep(ProjectDatabase);
+        globals.Keep(CommonPaletteLists());
+        globals.Keep(StagePaletteLists());
+        globals.Set(WriteVersion, kCurrentDataVersion);
+        globals.Set(StripCR, 1);
+        globals.Set(LaunchedByEditor, 0);
+        globals.Set(SystemData.keepRemovedFlows, 0);
         ProjectDatabase.AnimeSet.resize(3);
         ProjectDatabase.Anime.resize(5);
         ProjectDatabase.Effect.resize(5);
@@ -88,13 +86,6 @@ protected:
         stageItems.resize(3);
         CommonPaletteLists() = {&commonBlocks, &commonCharacters, &commonItems};
         StagePaletteLists() = {&stageBlocks, &stageCharacters, &stageItems};
-    }
-    void TearDown() override {
-        ProjectDatabase = savedDatabase;
-        SystemData.keepRemovedFlows = savedKeep;
-        LaunchedByEditor = savedEditor;
-        CommonPaletteLists() = savedCommon;
-        StagePaletteLists() = savedStage;
     }
 
     // Loads one record of the given class from a file of `version`; false
@@ -127,11 +118,8 @@ protected:
         return folder.ReadFile("out.dat").substr(4);
     }
 
+    SavedGlobals globals;
     ScopedGameFolder folder;
-    ProjectDatabaseTables savedDatabase;
-    int32_t savedKeep = 0;
-    int savedEditor = 0;
-    PaletteLists savedCommon, savedStage;
     std::vector<BlockDefinition> commonBlocks, stageBlocks;
     std::vector<CharacterDefinition> commonCharacters, stageCharacters;
     std::vector<ItemDefinition> commonItems, stageItems;
@@ -453,6 +441,7 @@ TEST_F(FlowRecords, SwordTimeIsTheSumOfItsPartsUpTo9999) {
 }
 
 TEST_F(FlowRecords, KindsOutsideTheTablesAreReportedAndTreatedAsKindZero) {
+  ExpectReportLine("は範囲外です。種類 0 として扱います");
     ReportLogCapture log;
     const struct {
         int itemFlag, kind;

@@ -79,6 +79,7 @@ TEST_F(ProjectPathsTest, NoMeansNoCopy) {
 }
 
 TEST_F(ProjectPathsTest, FailedCopyLeavesNoHalfProject) {
+  ExpectReportLine("default を data へコピーできませんでした");
   MakeDefault();
   // A link to nothing cannot be copied, so the copy fails part way.
   fs::create_symlink("missing-target", "default/broken");

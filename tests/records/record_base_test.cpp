@@ -214,6 +214,7 @@ TEST_F(RecordBaseTest, FewerStoredMembersReadOnlyThoseAndReportNothing) {
 }
 
 TEST_F(RecordBaseTest, DamagedFilesFailAreReportedAndLeaveTheRecordAsItWas) {
+  ExpectReportLine("bad.dat が壊れています");
   struct Case {
     const char* name;
     Bytes file;
@@ -248,6 +249,7 @@ TEST_F(RecordBaseTest, DamagedFilesFailAreReportedAndLeaveTheRecordAsItWas) {
 }
 
 TEST_F(RecordBaseTest, SurplusMemberNeverOverwritesTheFirstMember) {
+  ExpectReportLine("s.dat が壊れています");
   // Without a copy to fall back on, the record is read in place: the first
   // member must still not receive the surplus bytes.
   WriteAll("s.dat", Cat({I32(693), I32(2), I32(5), I32(99), I32(0)}));

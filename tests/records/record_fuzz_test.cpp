@@ -69,6 +69,7 @@ Bytes Mutate(const Bytes& in, std::mt19937& rng) {
 class RecordFuzz : public ::testing::Test {
  protected:
   void SetUp() override {
+    AllowReportLine("fuzz.dat が壊れています");
     WriteVersion = 693;
     StripCR = 1;
     ProjectDatabase.SetDefaults();

@@ -474,6 +474,7 @@ TEST_F(StageDataTest, PlacedObjectsInheritFromTheStageBeingRead) {
 }
 
 TEST_F(StageDataTest, DamagedStageFileFailsAndLeavesTheStageUnchanged) {
+  ExpectReportLine("data\\stg4\\bad.stg4_000 が壊れています");
   StageFile good;
   const std::string bytes = good.Build();
   StageFile negative = good;
@@ -541,6 +542,7 @@ TEST_F(StageDataTest, ReplayStageTakesItsSettingsFromTheOriginal) {
 }
 
 TEST_F(StageDataTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
+  AllowReportLine(" が壊れています");
   StageData written;
   written.width = 40;
   written.height = 20;

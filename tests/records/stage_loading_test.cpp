@@ -93,6 +93,7 @@ TEST_F(StageLoadingTest, NamedStageLoadsItsHighestNumberedVersion) {
 }
 
 TEST_F(StageLoadingTest, EndMarkerIsTestedFromVersion174) {
+  ExpectReportLine("が破損しています！");
   const std::string good = WriteStage("data/stg4/g.stg4_000", 20, true);
   const std::string body = good.substr(4, good.size() - 8);  // without version and marker
   struct Case {
@@ -118,9 +119,11 @@ TEST_F(StageLoadingTest, EndMarkerIsTestedFromVersion174) {
   CurrentStage.width = 55;
   EXPECT_EQ(LoadStageFile("data\\stg4\\m.stg4_000", 0, &StageOriginal), 0);
   EXPECT_EQ(CurrentStage.width, 55);
+  EXPECT_EQ(closes_.TakeCloseRequests(), 1);
 }
 
 TEST_F(StageLoadingTest, UnreadableStageIsReportedAndChangesNothing) {
+  ExpectReportLine("data\\stg4\\d.stg4_000 ");
   const std::string good = WriteStage("data/stg4/g.stg4_000", 20, true);
   // Cut in the middle but still ending in the marker, so only the reader finds the damage.
   folder_.WriteFile("data/stg4/d.stg4_000", good.substr(0, good.size() / 2) + Le32(StageEndMarker));
@@ -134,6 +137,7 @@ TEST_F(StageLoadingTest, UnreadableStageIsReportedAndChangesNothing) {
 }
 
 TEST_F(StageLoadingTest, StageWithoutAHeroCannotBePlayed) {
+  ExpectReportLine("主人公が配置されていないのでプレイできません！");
   WriteStage("data/stg4/n.stg4_000", 20, false);
   StageOriginal.width = 66;
   EXPECT_EQ(LoadStageFile("data\\stg4\\n.stg4_000", 0, &StageOriginal), 0);

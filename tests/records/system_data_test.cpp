@@ -352,6 +352,7 @@ TEST_F(SystemDataTest, VersionDependentMembers) {
 }
 
 TEST_F(SystemDataTest, DamagedFileKeepsTheDefaults) {
+  ExpectReportLine("System.dat が壊れています");
   SystemFile f;
   f.members[2] = 777;
   Bytes file = f.Build();

@@ -241,6 +241,7 @@ TEST_F(UserDataTest, Version165MembersLandInTheirPlaces) {
 }
 
 TEST_F(UserDataTest, DamagedProgressFailsAndLeavesTheProgressAsItWas) {
+  ExpectReportLine("user_data\\story\\Story01.dat が壊れています");
   const std::string good = ProgressFile().Build();
   ProgressFile negative;
   negative.challengeResults = -5;
@@ -278,6 +279,7 @@ TEST_F(UserDataTest, SlotSaveWritesTheSlotFileAndRefreshesItsEntry) {
 }
 
 TEST_F(UserDataTest, FailedSlotSaveIsReportedAndKeepsTheSlotEntry) {
+  ExpectReportLine("user_data\\story\\Story04.dat の保存に失敗しました");
   SaveSlots[3].exists = 0;
   SaveData p;
   const uint16_t yearBefore = p.saveTime.year;
@@ -288,6 +290,7 @@ TEST_F(UserDataTest, FailedSlotSaveIsReportedAndKeepsTheSlotEntry) {
 }
 
 TEST_F(UserDataTest, SlotScanShowsEachSlotsOwnTime) {
+  ExpectReportLine("user_data\\story\\Story04.dat が壊れています");
   ProgressFile first;
   first.time = Time(2020, 1, 2, 3, 4);
   folder_.WriteFile("user_data/story/Story01.dat", first.Build());
@@ -431,6 +434,7 @@ TEST_F(UserDataTest, OptionValuesOutsideTheirRangesAreClamped) {
 }
 
 TEST_F(UserDataTest, DamagedOptionFileKeepsTheOptions) {
+  ExpectReportLine("o.dat が壊れています");
   const std::string good = OptionFile(5, 0, 3, 2, "xyz");
   for (size_t cut : {size_t{6}, size_t{20}, good.size() - 1}) {
     folder_.WriteFile("o.dat", good.substr(0, cut));
@@ -442,6 +446,7 @@ TEST_F(UserDataTest, DamagedOptionFileKeepsTheOptions) {
 }
 
 TEST_F(UserDataTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
+  AllowReportLine(" が壊れています");
   SaveData written;
   ResizeCharacterRecords(written, 2);
   written.stageBests.resize(2);

@@ -173,6 +173,7 @@ TEST_F(WorldMapTest, ValidationClampsStartAndDropsNodesOutsideTheMap) {
 }
 
 TEST_F(WorldMapTest, EntriesOfVersion208HaveNoRequiredBestTotal) {
+  ExpectReportLine("WorldMap.dat が壊れています");
   MapFile f;
   f.version = 208;
   f.nodes = {Node(0, 0, "A", Entry(10, 1), 1)};
@@ -204,6 +205,7 @@ TEST_F(WorldMapTest, RepairsAPitchThatCannotHoldARowAndAShortGrid) {
 }
 
 TEST_F(WorldMapTest, DamagedFileFailsIsReportedAndLeavesTheMapUnchanged) {
+  ExpectReportLine("data\\WorldMap.dat が壊れています");
   MapFile good;
   good.nodes = {Node(1, 1, "A", Entry(11, 20), 1)};
   const std::string bytes = good.Build();
@@ -240,6 +242,7 @@ TEST_F(WorldMapTest, DamagedFileFailsIsReportedAndLeavesTheMapUnchanged) {
 }
 
 TEST_F(WorldMapTest, DamagedCopiesNeverCrashAndFailedLoadsChangeNothing) {
+  AllowReportLine(" が壊れています");
   MapFile f;
   f.nodes = {Node(1, 1, "A", Entry(11, 20), 1), Node(2, 0, "B", Entry(11, 5), 1)};
   const std::string seed = f.Build();

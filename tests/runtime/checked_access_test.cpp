@@ -25,6 +25,8 @@ TEST_F(CheckedAccess, ValidIndexesTouchNothing) {
 }
 
 TEST_F(CheckedAccess, BadVectorIndexReportsClosesAndGivesElementZero) {
+  ExpectReportLine("err V[");
+  ExpectCloseRequest();
   struct Case {
     int index;
     const char* line;
@@ -44,6 +46,7 @@ TEST_F(CheckedAccess, BadVectorIndexReportsClosesAndGivesElementZero) {
 }
 
 TEST_F(CheckedAccess, EmptyVectorReportsThenThrows) {
+  ExpectReportLine("err V[4] ( 0 , 8 )");
   std::vector<double> v;
   try {
     CheckedAt(v, 4);
@@ -56,6 +59,7 @@ TEST_F(CheckedAccess, EmptyVectorReportsThenThrows) {
 }
 
 TEST_F(CheckedAccess, ListsWalkAndFallBackWithoutError) {
+  ExpectReportLine("err L[");
   std::list<int> l{5, 6, 7};
   EXPECT_EQ(CheckedListAt(l, 1), 6);
   std::list<short> empty;

@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 
 TEST(ReportLog, LinesAreAppendedAsUtf8) {
+  AllowReportLines();  // the log itself is under test
   ReportLogCapture log;
   EXPECT_EQ(WriteReport("App : ver %s", "693"), 1);
   EXPECT_EQ(WriteReport("%s", "エラー"), 1);
@@ -19,6 +20,7 @@ TEST(ReportLog, LinesAreAppendedAsUtf8) {
 }
 
 TEST(ReportLog, OpeningEmptiesAndADeletedLogIsNotRecreated) {
+  AllowReportLines();  // the log itself is under test
   ScopedGameFolder game;
   game.WriteFile("Report_Game.txt", "old run\n");
   ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
@@ -30,6 +32,7 @@ TEST(ReportLog, OpeningEmptiesAndADeletedLogIsNotRecreated) {
 }
 
 TEST(ReportLog, BoxTextIsCutAndNeverUsedAsFormat) {
+  AllowReportLines();  // the log itself is under test
   ReportLogCapture log;
   std::string big(2000, 'x');
   EXPECT_EQ(WriteReportAndTrace("%s", big.c_str()), 1);
@@ -38,6 +41,7 @@ TEST(ReportLog, BoxTextIsCutAndNeverUsedAsFormat) {
 }
 
 TEST(ReportLog, TraceIsOffUntilEnabledAndCloseIsPostedAnyway) {
+  AllowReportLines();  // the log itself is under test
   ScopedGameFolder game;
   CloseRequestProbe probe;
   SetTraceLog(0, "EC_Game.txt");
@@ -56,6 +60,7 @@ TEST(ReportLog, TraceIsOffUntilEnabledAndCloseIsPostedAnyway) {
 }
 
 TEST(ReportLog, HeadlessErrorBoxGoesToTheLog) {
+  AllowReportLines();  // the log itself is under test
   ReportLogCapture log;
   EXPECT_EQ(ShowErrorBox("ウインドウが生成出来ません！"), IDOK);
   EXPECT_EQ(ShowMessageBox("q", "c", MB_YESNO), IDYES);  // first button's answer
@@ -63,6 +68,7 @@ TEST(ReportLog, HeadlessErrorBoxGoesToTheLog) {
 }
 
 TEST(ReportLog, ConcurrentWritersLoseNoLine) {
+  AllowReportLines();  // the log itself is under test
   ReportLogCapture log;
   constexpr int kThreads = 8, kLines = 200;
   std::vector<std::thread> threads;

@@ -174,6 +174,7 @@ TEST_F(RankingsTest, TableCountsAreKeptAsStored) {
 }
 
 TEST_F(RankingsTest, DamagedFilesResetTheRecordWithAReportLine) {
+  ExpectReportLine("user_data\\free\\bad.rkg が壊れています");
   struct Case {
     const char* name;
     std::string bytes;

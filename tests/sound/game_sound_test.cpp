@@ -18,6 +18,7 @@ namespace {
 float PeakIn(int frames) { return PeakOf(Capture(frames)); }
 
 TEST(GameSound, SampleProjectEffectsAndScreenMusicAreHeard) {
+  AllowReportLine("oggの初期化に失敗");  // the module lies beside the program, not the test
   namespace fs = std::filesystem;
   const fs::path game = VELMAROTH_GAME_DIR;
   if (!fs::exists(game / "bgm" / "Title.mid") || !fs::exists(game / "wav" / "jump.wav"))

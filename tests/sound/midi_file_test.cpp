@@ -72,6 +72,7 @@ TEST(MidiFile, ChunkLengthsAreHonoured) {
 }
 
 TEST(MidiFile, RefusedAndDamagedFilesAreReportedByNameAndKeepNoImage) {
+  AllowReportLine("Midi bgm\\");  // each case checks its own line
   struct Case {
     const char* name;
     std::string file;

@@ -192,6 +192,7 @@ TEST_F(MidiPlayerTest, PlayerIsFreedWhilePlaying) {
 }
 
 TEST(MidiChannels, PlayMidiFileNeedsALowerCaseMidExtensionAndAnImage) {
+  ExpectReportLine("Midi bgm\\bad.mid Init");
   ScopedGameFolder folder;
   ReportLogCapture log;
   std::string song = Smf0(96, Bytes({0x00, 0x90, 0x3C, 0x64}) + EndOfTrack());

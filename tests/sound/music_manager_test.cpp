@@ -15,6 +15,7 @@ const std::string kShortSong = Smf0(96, Bytes({0x00, 0x90, 0x3C, 0x64, 0x60, 0x8
 class MusicManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    AllowReportLine("oggの初期化に失敗");  // no module on purpose: MIDI must go on without it
     savedOgg = OggMusicFiles;
     savedMidi = MidiMusicFiles;
     SetAudioModuleDirectory(folder.Path() + "/no-module-here");

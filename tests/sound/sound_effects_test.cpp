@@ -188,6 +188,7 @@ TEST_F(SoundEffectsTest, ReleaseFreesEveryBuffer) {
 }
 
 TEST_F(SoundEffectsTest, PlayRequestOutsideTheSlotsClosesAndPlaysSlotZero) {
+  ExpectReportLine("err V[7] ( 2 ,");
   folder.WriteFile("se/a.wav", Wav16Mono(kRate, ConstantSamples16(100, kLevel)));
   Load({"se\\a.wav", ""}, 1, 0);
   ReportLogCapture log;
@@ -219,6 +220,7 @@ TEST(SoundFileList, SystemSoundsFirstThenSoundRecordsFromOne) {
 }
 
 TEST(SoundDevice, NoDeviceMeansNoSoundOneReportLineAndTheGameGoesOn) {
+  ExpectReportLine("サウンドデバイスが使えません。音なしで続けます");
   ReportLogCapture log;
   ResetSoundOutputReport();
   const char* previous = std::getenv("SDL_AUDIODRIVER");

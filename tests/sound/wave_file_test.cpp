@@ -83,6 +83,7 @@ TEST(WaveImage, RefusesNonPcmAndDamagedFiles) {
 }
 
 TEST(WaveFile, DamagedFileIsReportedByNameAndMissingFileIsNot) {
+  ExpectReportLine("se\\Broken.wav は壊れたWAVファイルです");
   ScopedGameFolder folder;
   ReportLogCapture log;
   std::string good = Wav16Mono(22050, ConstantSamples16(4, 100));

@@ -3,15 +3,156 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "app/app_globals.h"
+#include "platform/encoding.h"
 #include "platform/messages.h"
 #include "runtime/report_log.h"
 
 namespace fs = std::filesystem;
+
+// --- the watch over every test -----------------------------------------------------------
+
+namespace {
+
+// Lines a normal start, frame and close write; anything else is a fault report.
+const char* const kNormalLinePrefixes[] = {
+    "App : ", "OS : ", "CPU : ", "Mem Total : ", "Mem Free : ", "Vir Total : ", "Vir Free : ", "HD Free : ",
+    "Mode : ", "Bpp : ", "RR : ", "Device HAL-HARD", "X8R8G8B8", "A1R5G5B5", "R5G6B5", "Font10 : ", "Font16 : ",
+    "GTK: no display, dialogs take their defaults",
+};
+
+struct Declared {
+  std::string text;
+  bool required = false;
+};
+
+struct Watch {
+  std::mutex lock;
+  bool active = false;
+  std::vector<std::string> lines;
+  int closes = 0;
+  bool closeTaken = false;  // a probe took some: an expected close request came
+  std::vector<Declared> declaredLines;
+  bool anyLine = false;
+  bool closesAllowed = false;
+  bool closeRequired = false;
+};
+
+Watch& TheWatch() {
+  static Watch* w = new Watch;  // outlives every thread that may still write at exit
+  return *w;
+}
+
+bool IsNormalLine(const std::string& line) {
+  if (line.empty()) return true;
+  for (const char* p : kNormalLinePrefixes)
+    if (line.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+void OnReportLine(const std::string& line) {
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  if (w.active && !IsNormalLine(line)) w.lines.push_back(line);
+}
+
+void OnCloseRequest(HWND) {
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  if (w.active) ++w.closes;
+}
+
+class FaultWatch : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    Watch& w = TheWatch();
+    std::lock_guard<std::mutex> lock(w.lock);
+    w.lines.clear();
+    w.declaredLines.clear();
+    w.closes = 0;
+    w.anyLine = w.closesAllowed = w.closeRequired = w.closeTaken = false;
+    w.active = true;
+  }
+
+  // Runs before the result printer's own OnTestEnd, so a failure here is the test's.
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    Watch& w = TheWatch();
+    std::unique_lock<std::mutex> lock(w.lock);
+    w.active = false;
+    std::vector<std::string> unexpected;
+    std::vector<bool> met(w.declaredLines.size(), false);
+    for (const std::string& line : w.lines) {
+      bool declared = w.anyLine;
+      for (size_t i = 0; i < w.declaredLines.size(); ++i)
+        if (line.find(w.declaredLines[i].text) != std::string::npos) declared = met[i] = true;
+      if (!declared) unexpected.push_back(line);
+    }
+    std::string faults;
+    for (const std::string& line : unexpected) faults += "  report line not declared: " + Cp932ToUtf8(line) + "\n";
+    for (size_t i = 0; i < w.declaredLines.size(); ++i)
+      if (w.declaredLines[i].required && !met[i])
+        faults += "  expected report line never came: " + Cp932ToUtf8(w.declaredLines[i].text) + "\n";
+    if (w.closes && !w.closesAllowed)
+      faults += "  " + std::to_string(w.closes) + " close request(s) not declared (ExpectCloseRequest)\n";
+    if (w.closeRequired && !w.closes && !w.closeTaken) faults += "  expected close request never came\n";
+    lock.unlock();
+    if (!faults.empty()) ADD_FAILURE() << "The test left faults it did not declare:\n" << faults;
+  }
+};
+
+void Declare(const std::string& text, bool required) {
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  w.declaredLines.push_back({text, required});
+}
+
+}  // namespace
+
+void InstallFaultWatch() {
+  SetReportLineObserver(&OnReportLine);
+  SetCloseRequestObserver(&OnCloseRequest);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FaultWatch);
+}
+
+void ExpectReportLine(const std::string& sjisText) { Declare(sjisText, true); }
+void AllowReportLine(const std::string& sjisText) { Declare(sjisText, false); }
+
+void AllowReportLines() {
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  w.anyLine = true;
+}
+
+void ExpectCloseRequest() {
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  w.closesAllowed = w.closeRequired = true;
+}
+
+void AllowCloseRequests() {
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  w.closesAllowed = true;
+}
+
+std::vector<std::string> ObservedReportLines() {
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  return w.lines;
+}
+
+int ObservedCloseRequests() {
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  return w.closes;
+}
 
 namespace {
 std::string MakeTempDir(const char* tag) {
@@ -97,6 +238,11 @@ int CloseRequestProbe::TakeCloseRequests() {
   MSG m;
   while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
     if (m.message == WM_CLOSE && m.hwnd == window_) ++n;
+  // A test that takes its close requests checks them itself: they are no longer left over.
+  Watch& w = TheWatch();
+  std::lock_guard<std::mutex> lock(w.lock);
+  w.closes = std::max(0, w.closes - n);
+  if (n) w.closeTaken = true;
   return n;
 }
 

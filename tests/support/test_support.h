@@ -1,9 +1,57 @@
 // Shared helpers for the tests of every subsystem.
+//
+// Every test is watched: it fails when it leaves a close request (WM_CLOSE posted or sent) or a
+// report-log line other than the program's normal start and close lines, unless it says so in
+// one line, anywhere in the test or its fixture's SetUp:
+//   ExpectReportLine("が壊れています");  // lines holding this text are expected; at least one must come
+//   ExpectCloseRequest();                // close requests are expected; at least one must come
+//   AllowReportLine("text");             // lines holding this text may come (table rows that differ)
+//   AllowReportLines(); AllowCloseRequests();  // any (tests of the log or the close itself)
+// Texts are compared as the program writes them (Shift-JIS: plain literals in the tests).
+// Globals a test changes come back through SavedGlobals (globals.Set(MainWindowHandle, w);).
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win_types.h"
+
+// Called once by every test program before its tests run (headless_env.cpp).
+void InstallFaultWatch();
+void ExpectReportLine(const std::string& sjisText);
+void AllowReportLine(const std::string& sjisText);
+void AllowReportLines();
+void ExpectCloseRequest();
+void AllowCloseRequests();
+// The lines and close requests seen so far in the running test.
+std::vector<std::string> ObservedReportLines();
+int ObservedCloseRequests();
+
+// Puts back, in reverse order, every global it was given when it goes out of scope.
+class SavedGlobals {
+ public:
+  SavedGlobals() = default;
+  ~SavedGlobals() {
+    for (auto it = restores_.rbegin(); it != restores_.rend(); ++it) (*it)();
+  }
+  SavedGlobals(const SavedGlobals&) = delete;
+  SavedGlobals& operator=(const SavedGlobals&) = delete;
+  template <class T>
+  void Keep(T& global) {
+    restores_.push_back([&global, saved = global] { global = saved; });
+  }
+  template <class T, class U>
+  void Set(T& global, U&& value) {
+    Keep(global);
+    global = std::forward<U>(value);
+  }
+  // Any other state with a way back (a hook, an environment variable).
+  void Defer(std::function<void()> restore) { restores_.push_back(std::move(restore)); }
+
+ private:
+  std::vector<std::function<void()>> restores_;
+};
 
 // A fresh temporary folder made the working directory; the old one comes back after.
 class ScopedGameFolder {
@@ -37,6 +85,7 @@ class ReportLogCapture {
 };
 
 // Installs a window on the test thread as MainWindowHandle and counts the WM_CLOSE posts.
+// The close requests it takes count as checked by the test, not as left over.
 class CloseRequestProbe {
  public:
   CloseRequestProbe();

@@ -112,6 +112,7 @@ TEST_F(DialogTest, KeysTypedIntoAControlAlsoReachTheDialog) {
 }
 
 TEST_F(DialogTest, RunningDialogRefusesASecondRunAndClosesOnWindowClose) {
+  ExpectCloseRequest();
   ScriptedDialog dialog(kStartDialogResource);
   int nested = -5;
   DialogScript script([&](HWND dlg) {
@@ -150,6 +151,7 @@ TEST_F(DialogTest, ExplicitPositionIsPulledIntoTheWorkArea) {
 }
 
 TEST_F(DialogTest, UnknownResourceFails) {
+  ExpectReportLine("dialog resource 999 not found");
   ReportLogCapture log;
   ScriptedDialog dialog(999);
   EXPECT_EQ(dialog.RunModal(0), -1);
@@ -178,6 +180,7 @@ TEST_F(DialogTest, HostHidesAndDisablesItsWindowsWhileADialogRuns) {
 }
 
 TEST_F(DialogTest, OnlyTheThreadThatSetGtkUpShowsDialogs) {
+  ExpectReportLine("dialog 103 not shown (no display): default button 1000 taken");
   bool otherThread = true;
   int result = -5;
   std::thread worker([&] {

@@ -187,6 +187,7 @@ TEST_F(ControlsTest, ScrollBarWrapperSwallowsTheRightButtonRelease) {
 }
 
 TEST(FindControl, FirstMatchOrACloseRequest) {
+  ExpectCloseRequest();
   int a = 0, b = 0;
   std::vector<CheckBoxControl> boxes{CheckBoxControl(1004, &a), CheckBoxControl(1004, &b)};
   CloseRequestProbe probe;

@@ -161,6 +161,7 @@ TEST_F(OggMusicTest, OggSlotPlaysThroughTheMixerAndStops) {
 }
 
 TEST_F(OggMusicTest, DamagedOggIsReportedByNameAndPlaysNothing) {
+  ExpectReportLine("bgm\\Broken.ogg は再生できないOGGファイルです");
   folder.WriteFile("bgm/Broken.ogg", "OggS but nothing more");
   ReportLogCapture log;
   SetMusicSlotFile(MUSIC_SLOT_STAGE, "bgm\\Broken.ogg");
