@@ -145,17 +145,16 @@ TEST_F(EffectRunTest, TimeZeroCountsAsOneTenth) {
 
 TEST_F(EffectRunTest, BadNumberIsReportedAndGivesAnIdleRun) {
   Screen(1, 10);
-  CloseRequestProbe probe;
-  ReportLogCapture log;
+  ExpectReportLine("err V[7]");
+  ExpectCloseRequest();
   EffectRun run;
   StartScreenEffectRun(run, 7, 0, 0);
   EXPECT_EQ(run.Effect, 0);
   EXPECT_EQ(run.Type, 0);
-  EXPECT_EQ(probe.TakeCloseRequests(), 1);
-  EXPECT_TRUE(log.Contains("err V[7]"));
+  EXPECT_EQ(ObservedCloseRequests(), 1);
   StartScreenEffectRun(run, 0, 0, 0);
   EXPECT_EQ(run.Effect, 0);
-  EXPECT_EQ(probe.TakeCloseRequests(), 0);
+  EXPECT_EQ(ObservedCloseRequests(), 1);
 }
 
 }  // namespace
