@@ -1,6 +1,7 @@
-// Device set-up of the 2D graphics layer: the layer state, the two control blocks and the
-// back-end choice. lpDTCon is non-null exactly while the OpenGL back end runs, lpDDCon
-// exactly while the software back end runs; every operation picks its path by lpDTCon.
+// Device set-up of the 2D graphics layer ("DD" is the layer; "DT"/"D3D" names its OpenGL back
+// end): the layer state, the two control blocks and the back-end choice. lpDTCon is non-null
+// exactly while the OpenGL back end runs, lpDDCon exactly while the software back end runs.
+// DDInit chooses the back end's operations once (dd_backend.h); the DD operations call them.
 #pragma once
 #include <list>
 #include <vector>

@@ -64,6 +64,8 @@ class DTLockGuard {
   DTLockGuard& operator=(const DTLockGuard&) = delete;
   bool Locked() const { return m_pBits != nullptr; }
   std::uint8_t* Row(int y) const { return m_pBits + static_cast<size_t>(y) * m_nPitch * m_nBytes; }
+  // The back end's copy of device pixels, written back on unlock unless read-only.
+  std::vector<std::uint8_t>& DeviceBuffer();
 
   DDSURFACEDATA* m_lpSD = nullptr;  // the surface actually locked (alias and redirection followed)
   std::uint8_t* m_pBits = nullptr;

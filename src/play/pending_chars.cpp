@@ -1,0 +1,152 @@
+// Least forms of the other characters, items, shots and the group hits until those land (see
+// play/play_calls.h). Characters here are set up from their definitions, stand, fall and are
+// stopped by the map; they run no flows, carry no activity ranges and never hit each other.
+// Items stand where they were placed; shots fly in a straight line and are never stopped.
+#include <algorithm>
+
+#include "actors/enemy_chara.h"
+#include "actors/item_object.h"
+#include "actors/shot_object.h"
+#include "play/play_calls.h"
+#include "records/stage_data.h"
+
+// Least form: no HP deaths are looked for.
+int CheckHpDeaths() { return 0; }
+// Least form: block characters crush nothing.
+int CollideBlockCharas(CharaObject&, PlayScene::CharaListType&) { return 0; }
+// Least form: riders are not carried.
+void CarryRider(CharaObject&, PlayScene::CharaListType&) {}
+// Least form: the defeat sequence only; no death display or score rules of the group hits.
+int HandleCharaDeath(EnemyChara& chara, PlayScene::CharaListType&) {
+  if (chara.StartDying() == 1) {
+    EndRun();
+    if (CurrentPlayScene) CurrentPlayScene->State = PLAY_RESULT;
+    return 1;
+  }
+  return 0;
+}
+// Least form: no group hits.
+int ResolveGroupHits(PlayScene::CharaListType&) { return 0; }
+// Least form: no items are picked up.
+int PickUpItems(HeroChara&) { return 0; }
+// Least form: an item does nothing when applied.
+int ApplyItem(ItemObject&, HeroChara&) { return 0; }
+// Least form: there are no block characters to overlap.
+bool OverlapsBlockChara(const MovableObject&) { return false; }
+
+// ---- other characters ----
+
+void EnemyChara::InitEnemyChara(int serial, const CharacterDefinition& definition, const ItemObject* carried,
+                                double homeX, double homeY, int formationIndex) {
+  Serial = serial;
+  PrepareCharaForStage(&definition, homeX, homeY, formationIndex);
+  const StageData& s = CurrentStage;
+  const bool fly = Def.flying != 0;
+  const int w = fly ? s.otherBodyFlyW : s.otherBodyW;
+  const int h = fly ? s.otherBodyFlyH : s.otherBodyH;
+  const int bottom = fly ? s.otherBodyFlyBottom : s.otherBodyBottom;
+  InitMovable(serial, Def.operatedBy, Def.playerNumber, Def.collisionGroup, Def.graphicNumber, nullptr, 0,
+              (32 - w) >> 1, bottom ? 32 - h : (32 - h) >> 1, w, h, 32, 32, Def.startFacing, fly ? 2 : 0,
+              formationIndex);
+  SetHitSizes(fly ? s.otherCharaFlyBottom : s.otherCharaBottom, fly ? s.otherCharaFlyW : s.otherCharaW,
+              fly ? s.otherCharaFlyH : s.otherCharaH);
+  Carried = carried ? *carried : ItemObject{};
+  InsertFlows(*this);
+}
+
+void EnemyChara::PlaceEnemyAtTile(int column, int row) { PlaceAtTile(column, row); }
+// Least form: every present character is active.
+void EnemyChara::UpdateActivity(std::vector<std::uint8_t>&) {}
+bool EnemyChara::CheckActivation(const std::vector<std::uint8_t>&) const { return true; }
+
+void EnemyChara::ScaleHitBoxes(int scale) {
+  for (int i = 0; i < 4; ++i) {
+    BodyBox[i] = BodyBoxBase[i] * scale;
+    ShotBox[i] = ShotBoxBase[i] * scale;
+  }
+}
+
+void EnemyChara::UpdateRectX() {
+  const double x = static_cast<int>(X);
+  BodyLeft = x + BodyBox[0];
+  BodyRight = BodyLeft + BodyBox[2] - 1;
+  ShotLeft = x + ShotBox[0];
+  ShotRight = ShotLeft + ShotBox[2] - 1;
+}
+
+void EnemyChara::UpdateRectY() {
+  const double y = static_cast<int>(Y);
+  BodyTop = y + BodyBox[1];
+  BodyBottom = BodyTop + BodyBox[3] - 1;
+  ShotTop = y + ShotBox[1];
+  ShotBottom = ShotTop + ShotBox[3] - 1;
+}
+
+int EnemyChara::OnMovedX() { return ClampX(2); }
+int EnemyChara::OnMovedY() { return ClampY(2); }
+
+int EnemyChara::MoveX() {
+  Vx = KnockbackX != 0 ? KnockbackX : Vx + Ax;
+  const int code = ApplyVelocityX(2);
+  OnMovedX();
+  return code == 3 ? 4 : 0;
+}
+
+int EnemyChara::MoveY() {
+  ApplyKnockbackY();
+  if (Floating) Vy += Ay;
+  const int code = ApplyVelocityY(2);
+  OnMovedY();
+  if (code == 6) return Floating ? 8 : 7;
+  return 0;
+}
+
+// Least form: no flows; the base velocity of a character that stands still.
+int EnemyChara::RunFlows(int) {
+  Vx = 0;
+  if (Floating) Vy = 0;
+  GravityHold = 0;
+  FrictionX = FrictionY = 1;
+  if (CrushGrace > 0) --CrushGrace;
+  return Vanished || Hp <= 0 ? 1 : 0;
+}
+
+// Least form: characters do not jump.
+void EnemyChara::Jump(CommandRunState*) {}
+
+// ---- items ----
+
+void ItemObject::InitItemObject(int serial, const ItemDefinition& definition, int carried) {
+  Def = definition;
+  Carried = carried;
+  const StageData& s = CurrentStage;
+  InitMovable(serial, 1, 0, 0, Def.graphicNumber, nullptr, 0, (32 - s.itemW) >> 1, (32 - s.itemH) >> 1, s.itemW,
+              s.itemH, 32, 32, 0, 1, 0);
+}
+
+void ItemObject::PlaceItemAtTile(int column, int row) {
+  X = (column + kMapMarginTiles) * 32 + BasePictureOffsetX;
+  Y = (row + kMapMarginTiles) * 32 + BasePictureOffsetY;
+  ClampX(-1);
+  ClampY(-1);
+}
+
+// Least form: items keep their place when scaled.
+void ItemObject::AdjustAfterScale(int, int) {}
+
+// ---- shots ----
+
+// Least form: a shot lives until something else removes it.
+int ShotObject::UpdateShot() { return 0; }
+int ShotObject::ShotStepX() {
+  X += Vx;
+  ClampX(-1);
+  return 0;
+}
+int ShotObject::ShotStepY() {
+  Y += Vy;
+  ClampY(-1);
+  return 0;
+}
+// Least form: blocks do not stop shots.
+int ShotObject::ShotHitsBlock() { return 0; }

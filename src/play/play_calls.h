@@ -1,0 +1,62 @@
+// What the play frame, stage set-up and the character core call in the other areas of stage
+// play. Each area defines its functions in its own files; until it does, play/pending_<area>.cpp
+// holds a least form that says what it leaves out (delete the entry there when the real one
+// lands).
+#pragma once
+#include <cstdint>
+
+#include "play/play_scene.h"
+#include "records/stage_data.h"
+
+// ---- flows: flow runtime and conditions (pending_flows.cpp) ----
+// Clears the once-per-frame trigger flags of a character's flows.
+void ResetFlowTriggerFlags(CharaObject& chara);
+// Starts the flows of the trigger whose start conditions hold.
+void FireFlowTrigger(CharaObject& chara, int trigger);
+// The running flows of the character's definition (set-up of the hero and the other characters).
+void InsertFlows(CharaObject& chara);
+// The status condition (condition kind 4) for its subject.
+bool EvaluateStatusCondition(const ConditionRecord& condition, CharaObject* subject);
+
+// ---- chars: group hits, block characters, items and deaths (pending_chars.cpp) ----
+// Non-zero when the frame must stop.
+int CheckHpDeaths();
+// 2 when the object is crushed.
+int CollideBlockCharas(CharaObject& mover, PlayScene::CharaListType& list);
+void CarryRider(CharaObject& rider, PlayScene::CharaListType& list);
+// 0, 1 the run ended (EndRun done, state Result set), 2 the hero died of it.
+int HandleCharaDeath(EnemyChara& chara, PlayScene::CharaListType& list);
+// 0, 1 run end, 2 the hero dies.
+int ResolveGroupHits(PlayScene::CharaListType& list);
+int PickUpItems(HeroChara& hero);
+int ApplyItem(ItemObject& item, HeroChara& hero);
+bool OverlapsBlockChara(const MovableObject& object);
+
+// ---- draw: stage drawing, effects, overlays, pictures, pause loop (pending_drawing.cpp) ----
+// The whole stage picture into BackBuffer. frozen 1: nothing advances (every state but Playing).
+void DrawStageFrame(int fromPlay, int frozen, int timeWarning, int bottomText);
+void SelectSpriteSurfaces();
+bool BuildPaddedShotSheets();
+bool LoadCharaExcBitmaps();
+bool LoadSwordImages();
+bool LoadEffectImages();
+// The hero's limited view (surfaces 65 and 66).
+void BuildViewMask(HeroChara& hero);
+// Set-up: picture surfaces and their file list, off-screen message surfaces.
+void ReleaseStagePictures();
+void ResetScreenTint(ScreenTint& tint);
+void StartCharaEffectRun(EffectRun& run, int effect, int mode, int loop);
+// A hit effect between two rectangles (left, top, right, bottom), into the scene's effect list.
+void AddHitEffect(int effect, const double victim[4], const double attacker[4], int scale);
+// The modal wait of the scene's pause request, on thPause; returns when it has ended.
+void PauseLoop();
+
+// ---- menus: run end, results, replays, rankings, play-scene menus (pending_menus.cpp) ----
+void EndRun();
+int FinishStage();
+void RestoreRetryPoint(SaveData& progress, int mode);
+void SaveRetryPoint(SaveData& progress);
+void RestoreCarriedStatus(SaveData& progress, int heroIndex, CharacterDefinition& entry, StageData& stage);
+void RestoreCarriedCounters(HeroChara& hero);
+void LoadRankingFileForRun();
+void ResetPlayMenuCursor();

@@ -1,0 +1,3 @@
+#include "play/play_random.h"
+
+PlayRandom StageRandom;
