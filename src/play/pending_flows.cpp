@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "actors/hero.h"
+#include "actors/chara_drawing.h"
 #include "play/play_calls.h"
 #include "records/stage_data.h"
 #include "runtime/checked_access.h"
@@ -201,3 +202,10 @@ bool HeroChara::IsItemUntouched(int itemSerial) const {
 void HeroChara::ForgetTouchedItem(int itemSerial) {
   TouchedItems.erase(std::remove(TouchedItems.begin(), TouchedItems.end(), itemSerial), TouchedItems.end());
 }
+
+// ---- the hero's drawing ----
+
+// Least form: the hero through the character drawing; no hit-box display.
+void DrawHero(HeroChara& hero, DDSURFACEDATA* target, int frozen) { DrawChara(hero, target, frozen); }
+// Least form: no limited view is drawn.
+void DrawViewMask(HeroChara&, DDSURFACEDATA*) {}

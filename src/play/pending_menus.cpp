@@ -44,3 +44,6 @@ void PlayScene::PlayFadeOut() {
   SceneManager.CurrentScene = SceneManager.NextScene;
   State = -1;
 }
+
+// Least form: the carried flags stay as they are.
+void ClearCarriedFlagsAfterMiss(SaveData&) {}
