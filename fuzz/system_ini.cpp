@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "fuzz/support/fuzz_support.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::vector<IniKeyRecord> keys = [] {

@@ -1,11 +1,12 @@
 #include "app/main_window.h"
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
 #include "scenes/menu_scenes.h"
 #include "play/play_scene.h"
 #include "play/replays.h"
 #include "app/window_placement.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "gfx/graphics.h"
 #include "platform/sdl_window.h"
 #include "records/database.h"
@@ -21,9 +22,6 @@
 
 MainWindowObject MainWindow;
 RECT ClientScreenRect;
-std::atomic<int> NameDialogDone{0};
-std::atomic<int> FileRequestDone{0};
-std::atomic<int> FileRequestAccepted{0};
 
 namespace {
 

@@ -4,19 +4,8 @@
 #include <atomic>
 
 #include "platform/messages.h"
+#include "runtime/window_requests.h"
 #include "ui/window_base.h"
-
-// The private requests the main window accepts from other threads, all sent with SendMessage.
-namespace WindowRequest {
-constexpr UINT NameDialog = WM_USER + 1;
-constexpr UINT LoadStageDialog = WM_USER + 2;
-constexpr UINT LoadReplayDialog = WM_USER + 3;
-constexpr UINT SaveReplay = WM_USER + 4;
-constexpr UINT PlaySound = WM_USER + 5;
-constexpr UINT PlayMusic = WM_USER + 6;
-constexpr UINT RestoreDevice = WM_USER + 100;
-}  // namespace WindowRequest
-constexpr UINT WM_USER_RESTORE_DEVICE = WindowRequest::RestoreDevice;
 
 // The wrapper object of the main window (the one global `MainWindow`).
 class MainWindowObject : public WindowBase {
@@ -61,6 +50,3 @@ enum EditorNotice { EDITOR_STARTED, EDITOR_ENDED };
 void NotifyEditor(EditorNotice notice, int value);
 
 extern RECT ClientScreenRect;
-extern std::atomic<int> NameDialogDone;
-extern std::atomic<int> FileRequestDone;
-extern std::atomic<int> FileRequestAccepted;

@@ -8,13 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_globals.h"
-#include "app/frame_driver.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
+#include "scene/frame_steps.h"
 #include "app/least_forms/display_report.h"
 #include "scenes/menu_scenes.h"
 #include "app/main_window.h"
-#include "app/palette.h"
-#include "app/scene_manager.h"
+#include "scene/palette.h"
+#include "scene/scene_manager.h"
 #include "app/startup_window.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
@@ -31,7 +32,7 @@
 #include "records/world_map.h"
 #include "runtime/player_input.h"
 #include "runtime/report_log.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "runtime/text_helpers.h"
 #include "sound/music_manager.h"
 #include "sound/sound_effects.h"

@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "app/app_globals.h"
-#include "app/frame_driver.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
+#include "app/game_loop.h"
+#include "scene/frame_steps.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "gfx/graphics.h"

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gtk_window.h"
+#include "platform/desktop.h"
+#include "platform/window_state.h"
 
 WindowPlacementRecord WindowPlacement;
 

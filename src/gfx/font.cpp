@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "gfx/dd_batch.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
@@ -432,7 +432,7 @@ bool Font::Create(const char* face, int fontWidth, int fontHeight, int pitch, in
   if (Work.nWidth == 0 &&
       !DDCreateSurface(&Work, DDScreenWidth, DDScreenHeight, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0)) {
     TraceLine("DDCreateSurface Font::Work");
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
     return false;
   }
   int* counter = lpDTCon ? &lpDTCon->nFontCounter : lpDDCon ? &lpDDCon->nFontCounter : nullptr;
@@ -449,7 +449,7 @@ bool Font::Create(const char* face, int fontWidth, int fontHeight, int pitch, in
   if (!MakeAtlas(m_lpFastFont_Half, 0, pitch, lineHeight, 16, 16)) {
     TraceLine("m_lpFastFont_Half Err");
     DeleteAtlases();
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
     return false;
   }
   const int columns = lpDTCon ? std::min(1024 / pitch, 32) : std::min(DDScreenWidth / pitch, 32);
@@ -457,7 +457,7 @@ bool Font::Create(const char* face, int fontWidth, int fontHeight, int pitch, in
   if (!MakeAtlas(m_lpFastFont_FullAdd, 1, pitch, lineHeight, columns, rows)) {
     TraceLine("m_lpFastFont_FullAdd Err");
     DeleteAtlases();
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
     return false;
   }
   RenderHalfAtlas();

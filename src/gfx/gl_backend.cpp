@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "gfx/bitmap_file.h"
 #include "gfx/dd_backend.h"
 #include "gfx/dd_batch.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_recovery.h"
-#include "gfx/frame_pacing.h"
+#include "gfx/frame_statistics.h"
+#include "runtime/frame_timing.h"
 #include "gfx/gpu_bridge.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
@@ -141,7 +142,7 @@ void AddToRestoreList(DDSURFACEDATA* sd) {
 void FailTexture(const char* text) {
   WriteReportAndTrace("%s", text);
   if (!lpDTCon->strTextureFailureMessage.empty()) ShowErrorBox(lpDTCon->strTextureFailureMessage.c_str());
-  PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+  RequestClose();
 }
 
 // The texture pixels of a picture: the key colour becomes transparent black, the rest opaque.
@@ -603,7 +604,9 @@ class GlBackEnd final : public DDBackEnd {
   int Present(int frameRate, int statistics, DDSURFACEDATA* statisticsSheet) override {
     if (lpDTCon->bVirtualBackBuffer) CopyVirtualBackBuffer();
     if (!DDVSync) {
-      while (!IsFrameDueInSecond(frameRate, statistics, statisticsSheet)) Sleep(1);
+      bool shown = statistics && statisticsSheet;
+      while (!IsFrameDueInSecond(frameRate, shown)) Sleep(1);
+      if (shown) DrawFrameStatistics(statisticsSheet);
     }
     EndScene();
     if (DDDeviceLost()) {

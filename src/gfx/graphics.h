@@ -1,5 +1,6 @@
 // The 2D graphics layer in one include: device, surfaces, blits, batches, the surface table
-// and recovery.
+// and recovery. Names: DD... is this 2D layer; DT (also D3D) is its OpenGL back end (lpDTCon set),
+// the other back end being software surfaces in memory (lpDDCon set).
 #pragma once
 #include "gfx/dd_batch.h"
 #include "gfx/dd_blit.h"

@@ -165,40 +165,57 @@ void SoftStretch(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int
   }
 }
 
-void PresentPixels() {
-  DDMaybeWriteFramePng();
-  SoftSurface* s = Soft(&PrimarySurface);
-  SoftSurface* b = Soft(&BackBuffer);
-  if (!s || !b) return;
-  if (s != b && s->pixels.size() == b->pixels.size()) std::memcpy(s->pixels.data(), b->pixels.data(), s->pixels.size());
-  static std::vector<std::uint32_t> frame;
-  static std::vector<std::uint32_t> lut16;
-  frame.resize(static_cast<size_t>(s->width) * s->height);
-  if (s->bpp == 16 && lut16.empty()) {
-    lut16.resize(65536);
-    for (DWORD p = 0; p < 65536; ++p) lut16[p] = PixelToArgb(PixelFormat::RGB565, p) & 0xFFFFFF;
-  }
+// The frame's pixels as 0x00RRGGBB, converted row by row while they are copied into the
+// window's streaming texture: 8 bits through the display palette, 16 bits widened from R5G6B5
+// (v * 255 / max, as everywhere in the layer), 32 bits as they are.
+struct FrameSource {
+  const SoftSurface* surface;
   std::uint32_t lut8[256];
-  if (s->bpp == 8 && lpDDPalette) {
-    for (int i = 0; i < 256; ++i) {
-      const PALETTEENTRY& e = lpDDPalette->entries[i];
-      lut8[i] = (static_cast<std::uint32_t>(e.peRed) << 16) | (e.peGreen << 8) | e.peBlue;
-    }
-  }
+};
+
+const std::vector<std::uint32_t>& Rgb565Table() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::vector<std::uint32_t> t(65536);
+    for (DWORD p = 0; p < 65536; ++p) t[p] = PixelToArgb(PixelFormat::RGB565, p) & 0xFFFFFF;
+    return t;
+  }();
+  return table;
+}
+
+void ConvertFrame(void* context, std::uint32_t* out, int outPitch) {
+  const FrameSource& f = *static_cast<const FrameSource*>(context);
+  const SoftSurface* s = f.surface;
+  const std::uint32_t* lut16 = s->bpp == 16 ? Rgb565Table().data() : nullptr;
   for (int y = 0; y < s->height; ++y) {
     const std::uint8_t* row = s->pixels.data() + static_cast<size_t>(y) * s->pitch;
-    std::uint32_t* out = frame.data() + static_cast<size_t>(y) * s->width;
+    std::uint32_t* o = out + static_cast<size_t>(y) * outPitch;
     if (s->bpp == 8) {
-      for (int x = 0; x < s->width; ++x) out[x] = lut8[row[x]];
+      for (int x = 0; x < s->width; ++x) o[x] = f.lut8[row[x]];
     } else if (s->bpp == 16) {
       const auto* r16 = reinterpret_cast<const std::uint16_t*>(row);
-      for (int x = 0; x < s->width; ++x) out[x] = lut16[r16[x]];
+      for (int x = 0; x < s->width; ++x) o[x] = lut16[r16[x]];
     } else {
-      const auto* r32 = reinterpret_cast<const std::uint32_t*>(row);
-      for (int x = 0; x < s->width; ++x) out[x] = r32[x] & 0xFFFFFF;
+      // The texture has no alpha channel: the top byte is not looked at.
+      std::memcpy(o, row, static_cast<size_t>(s->width) * 4);
     }
   }
-  VideoPresent(frame.data(), s->width, 0, s->width, s->height);
+}
+
+// One pass from the back buffer into the window's texture (no copy onto the primary surface:
+// flip and copy show the same picture, and the back buffer keeps its frame either way).
+void PresentPixels() {
+  DDMaybeWriteFramePng();
+  SoftSurface* b = Soft(&BackBuffer);
+  if (!b) return;
+  FrameSource source;
+  source.surface = b;
+  if (b->bpp == 8) {
+    for (int i = 0; i < 256; ++i) {
+      const PALETTEENTRY& e = lpDDPalette ? lpDDPalette->entries[i] : PALETTEENTRY{};
+      source.lut8[i] = (static_cast<std::uint32_t>(e.peRed) << 16) | (e.peGreen << 8) | e.peBlue;
+    }
+  }
+  VideoPresentSoftware(b->width, b->height, ConvertFrame, &source);
 }
 
 // ---- Surfaces ------------------------------------------------------------------------------
@@ -552,7 +569,6 @@ class SoftBackEnd final : public DDBackEnd {
 
   // ---- Presentation ----
   void PresentWindow() override { PresentPixels(); }
-  // Flip and copy show the same picture; the back buffer keeps its frame either way.
   void PresentFullScreen(int) override { PresentPixels(); }
 };
 

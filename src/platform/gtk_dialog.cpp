@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "platform/encoding.h"
-#include "platform/gtk_window.h"
+#include "platform/window_state.h"
 #include "platform/sdl_context.h"
-#include "runtime/report_log.h"
+#include "platform/platform_log.h"
 #include "platform/input_devices.h"
 
 namespace {
@@ -464,7 +464,7 @@ bool GtkAvailable() {
   // No display for the game means none for its dialogs either.
   if (PlatformIsHeadless()) {
     state = 0;
-    WriteReport("GTK: no display, dialogs take their defaults");
+    PlatformLog("GTK: no display, dialogs take their defaults");
     return false;
   }
   // Match GDK to the display server SDL talks to.
@@ -477,7 +477,7 @@ bool GtkAvailable() {
   else
     gdk_set_allowed_backends("x11,wayland");
   state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
-  if (state == 0) WriteReport("GTK: no display, dialogs take their defaults");
+  if (state == 0) PlatformLog("GTK: no display, dialogs take their defaults");
   return state == 1;
 }
 
@@ -576,7 +576,7 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND parent, 
       RunModalLoop(d->ended);
     } else {
       Item* def = DefaultButton(d.get());
-      WriteReport("dialog %u not shown (no display): default button %u taken", static_cast<unsigned>(t.id),
+      PlatformLog("dialog %u not shown (no display): default button %u taken", static_cast<unsigned>(t.id),
                   static_cast<unsigned>(def ? def->tpl->id : 0));
       if (def) SendToDialog(d.get(), WM_COMMAND, MakeWParam(def->tpl->id, BN_CLICKED), reinterpret_cast<LPARAM>(def->hwnd));
       if (!d->ended) {

@@ -11,9 +11,9 @@
 
 #include "platform/encoding.h"
 #include "platform/gtk_dialog.h"
-#include "platform/gtk_window.h"
+#include "platform/window_state.h"
 #include "platform/path_layer.h"
-#include "runtime/report_log.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
 BOOL Run(FileDialogParams* params, bool save) {
   if (!params || !params->file || params->fileSize == 0) return FALSE;
   if (!GtkAvailable()) {
-    WriteReport("file dialog not shown (no display): cancelled");
+    PlatformLog("file dialog not shown (no display): cancelled");
     return FALSE;
   }
   std::string title = Cp932ToUtf8(params->title ? params->title : "");
@@ -149,7 +149,7 @@ BOOL Run(FileDialogParams* params, bool save) {
   }
   out.push_back('\0');
   if (out.size() > params->fileSize) {
-    WriteReport("file dialog: the chosen name is too long");
+    PlatformLog("file dialog: the chosen name is too long");
     return FALSE;
   }
   std::memcpy(params->file, out.data(), out.size());

@@ -13,6 +13,8 @@ void ReleaseAllKeys();
 // High bit set while the key is held.
 std::int16_t GetAsyncKeyState(int vk);
 
+constexpr int kJoystickCount = 16;
+
 // One joystick's state in the 0..65535 axis range of the game (centre 32767).
 struct JoystickState {
   DWORD x = 32767, y = 32767;
@@ -23,5 +25,7 @@ bool PollJoystick(int n, JoystickState* state);
 // Main thread: opens newly plugged joysticks, closes removed ones and takes a snapshot.
 // Call after each round of SDL event handling.
 void UpdateJoysticks();
+// Replaces the snapshot PollJoystick reads: states[n] null for a pad that is not plugged in.
+void PublishJoysticks(const JoystickState* const* states);
 // Tests put a fake joystick in place (null removes it).
 void SetJoystickOverride(int n, const JoystickState* state);

@@ -1,22 +1,14 @@
 #include "platform/message_box.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include <atomic>
 
-#include "platform/encoding.h"
-#include "platform/sdl_context.h"
-#include "runtime/report_log.h"
+#include "platform/platform_log.h"
 
-SDL_Window* g_SdlWindow = nullptr;
+namespace {
+std::atomic<MessageBoxShower> g_shower{nullptr};
+}  // namespace
 
-bool PlatformIsHeadless() {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"))) return true;
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return !(x && *x) && !(w && *w);
-}
+void SetMessageBoxShower(MessageBoxShower shower) { g_shower.store(shower); }
 
 int FirstButtonAnswer(UINT type) {
   switch (type & 0xF) {
@@ -31,41 +23,9 @@ int FirstButtonAnswer(UINT type) {
 int PlatformMessageBox(const char* sjisText, const char* sjisCaption, UINT type) {
   const char* text = sjisText ? sjisText : "";
   const char* caption = sjisCaption ? sjisCaption : "";
-  if (PlatformIsHeadless()) {
-    WriteReport("[%s] %s", caption, text);
-    return FirstButtonAnswer(type);
-  }
-  std::string utext = Cp932ToUtf8(text), ucaption = Cp932ToUtf8(caption);
-  SDL_MessageBoxButtonData buttons[3];
-  int count = 0;
-  switch (type & 0xF) {
-    case MB_YESNO:
-      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
-      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
-      break;
-    case MB_YESNOCANCEL:
-      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
-      buttons[count++] = {0, IDNO, "No"};
-      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
-      break;
-    case MB_OKCANCEL:
-      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
-      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
-      break;
-    default:
-      buttons[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
-                          "OK"};
-      break;
-  }
-  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-  if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-  if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-  SDL_MessageBoxData data{flags, g_SdlWindow, ucaption.c_str(), utext.c_str(), count, buttons, nullptr};
-  int answer = 0;
-  if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) {
-    // The box could not be shown (no usable display): keep the text and take the first answer.
-    WriteReport("[%s] %s", caption, text);
-    return FirstButtonAnswer(type);
-  }
-  return answer;
+  if (MessageBoxShower shower = g_shower.load())
+    if (int answer = shower(text, caption, type); answer > 0) return answer;
+  // Not shown (no display, or no toolkit in this program): keep the text, take the first answer.
+  PlatformLog("[%s] %s", caption, text);
+  return FirstButtonAnswer(type);
 }

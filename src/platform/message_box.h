@@ -7,3 +7,8 @@
 int PlatformMessageBox(const char* sjisText, const char* sjisCaption, UINT type);
 // The answer of the first button of a box of this type.
 int FirstButtonAnswer(UINT type);
+
+// What shows a box: the SDL side puts itself in place at program start. Returns 0 when the box
+// could not be shown; PlatformMessageBox then logs the text and takes the first answer.
+using MessageBoxShower = int (*)(const char* sjisText, const char* sjisCaption, UINT type);
+void SetMessageBoxShower(MessageBoxShower shower);

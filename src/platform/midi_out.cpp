@@ -148,6 +148,7 @@ void MidiRenderer::Detach(MidiStream* stream) {
 void MidiRenderer::MixInto(float* stereo, int frames, int rate) {
   std::lock_guard<std::mutex> guard(m_Lock);
   if (m_Streams.empty()) return;  // no song: the synthesiser stays out of the mix
+  if (!m_Sink->Available()) return;  // songs start once the synthesiser is made
   int done = 0;
   while (done < frames) {
     for (MidiStream* s : m_Streams) s->DispatchDue(rate, m_Sink);

@@ -84,6 +84,9 @@ class MidiEventSink {
   virtual void Silence(bool immediately) = 0;
   // Adds `frames` stereo frames of signal at `rate`.
   virtual void Render(float* stereo, int frames, int rate) = 0;
+  // False while the sink is still being made (its SoundFont loading): songs then wait at their
+  // start instead of running on unheard.
+  virtual bool Available() const { return true; }
 };
 
 class MidiStream;

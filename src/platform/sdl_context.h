@@ -8,3 +8,8 @@ extern SDL_Window* g_SdlWindow;
 // True when there is no display to show anything on (SDL_VIDEODRIVER offscreen or dummy,
 // or neither an X nor a Wayland display).
 bool PlatformIsHeadless();
+
+// Makes g_SdlWindow over as an OpenGL window (same place, size, title and visibility) unless
+// it is one already; on the main thread, before an OpenGL context is made for it. False when
+// that window cannot be made (the old one is kept).
+bool MakeSdlWindowOpenGlCapable();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/encoding.h"
-#include "platform/gtk_window.h"
+#include "platform/window_state.h"
 #include "platform/messages.h"
 #include "platform/sdl_context.h"
 
@@ -152,15 +152,31 @@ bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight)
     Uint32 type = SDL_RegisterEvents(1);
     g_wakeEvent = type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
   }
-  // GL-capable from the start, since the graphics layer picks its back end later.
-  SDL_Window* w = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!w) w = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+  // Without OpenGL: starting it costs tens of milliseconds that the software back end never
+  // uses. The OpenGL back end makes the window over with it (MakeSdlWindowOpenGlCapable).
+  SDL_Window* w = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
   if (!w) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   g_SdlWindow = w;
   g_boundWindow = hwnd;
+  return true;
+}
+
+bool MakeSdlWindowOpenGlCapable() {
+  if (!g_SdlWindow) return false;
+  const Uint32 flags = SDL_GetWindowFlags(g_SdlWindow);
+  if (flags & SDL_WINDOW_OPENGL) return true;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(g_SdlWindow, &x, &y);
+  SDL_GetWindowSize(g_SdlWindow, &w, &h);
+  const std::string title = SDL_GetWindowTitle(g_SdlWindow);
+  const Uint32 kept = flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_BORDERLESS);
+  SDL_Window* made = SDL_CreateWindow(title.c_str(), x, y, w, h, kept | SDL_WINDOW_OPENGL);
+  if (!made) return false;
+  SDL_DestroyWindow(g_SdlWindow);
+  g_SdlWindow = made;
   return true;
 }
 

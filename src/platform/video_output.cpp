@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "platform/gl_device.h"
@@ -43,6 +44,44 @@ void DropOwnWindowIfUnused() {
   }
 }
 
+// The software present with the present lock held: the frame written into the streaming
+// texture in place, copied scaled into the window, the border cleared only where there is one.
+void PresentSoftwareLocked(int imageW, int imageH, VideoFrameFill fill, void* context) {
+  if (!v.renderer || !fill || imageW <= 0 || imageH <= 0) return;
+  if (!v.streaming || v.streamW != imageW || v.streamH != imageH) {
+    if (v.streaming) SDL_DestroyTexture(v.streaming);
+    // No alpha channel: the texture replaces what it covers, whatever the top byte holds.
+    v.streaming = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, imageW, imageH);
+    v.streamW = imageW, v.streamH = imageH;
+    if (!v.streaming) return;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(v.streaming, nullptr, &pixels, &pitch) != 0) return;
+  fill(context, static_cast<std::uint32_t*>(pixels), pitch / 4);
+  SDL_UnlockTexture(v.streaming);
+  int ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(v.renderer, &ww, &wh);
+  PresentRect r = ComputePresentRect(ww, wh, imageW, imageH);
+  if (r.x != 0 || r.y != 0 || r.w != ww || r.h != wh) {
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(v.renderer);
+  }
+  SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_RenderCopy(v.renderer, v.streaming, nullptr, &dst);
+  if (v.captureNext) {
+    v.captureNext = false;
+    v.capture.resize(static_cast<size_t>(ww) * wh);
+    if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, v.capture.data(), ww * 4) == 0) {
+      for (auto& p : v.capture) p &= 0xFFFFFF;
+      v.captureW = ww, v.captureH = wh;
+    } else {
+      v.capture.clear();
+    }
+  }
+  SDL_RenderPresent(v.renderer);
+}
+
 }  // namespace
 
 PresentRect ComputePresentRect(int windowW, int windowH, int imageW, int imageH) {
@@ -69,6 +108,7 @@ PresentRect ComputePresentRect(int windowW, int windowH, int imageW, int imageH)
 
 bool VideoOpenGl() {
   if (v.gl) return true;
+  if (g_SdlWindow && !MakeSdlWindowOpenGlCapable()) return false;
   SDL_Window* w = Window();
   if (!w) return false;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -162,32 +202,25 @@ void VideoPresent(const std::uint32_t* xrgb, int pitchPixels, unsigned glTexture
     SDL_GL_SwapWindow(v.glWindow);
     return;
   }
-  if (!xrgb || !v.renderer) return;
-  if (!v.streaming || v.streamW != imageW || v.streamH != imageH) {
-    if (v.streaming) SDL_DestroyTexture(v.streaming);
-    v.streaming = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, imageW, imageH);
-    v.streamW = imageW, v.streamH = imageH;
-    if (!v.streaming) return;
-  }
-  SDL_UpdateTexture(v.streaming, nullptr, xrgb, pitchPixels * 4);
-  int ww = 0, wh = 0;
-  SDL_GetRendererOutputSize(v.renderer, &ww, &wh);
-  PresentRect r = ComputePresentRect(ww, wh, imageW, imageH);
-  SDL_Rect dst{r.x, r.y, r.w, r.h};
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
-  SDL_RenderCopy(v.renderer, v.streaming, nullptr, &dst);
-  if (v.captureNext) {
-    v.captureNext = false;
-    v.capture.resize(static_cast<size_t>(ww) * wh);
-    if (SDL_RenderReadPixels(v.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, v.capture.data(), ww * 4) == 0) {
-      for (auto& p : v.capture) p &= 0xFFFFFF;
-      v.captureW = ww, v.captureH = wh;
-    } else {
-      v.capture.clear();
-    }
-  }
-  SDL_RenderPresent(v.renderer);
+  if (!xrgb) return;
+  struct Rows {
+    const std::uint32_t* xrgb;
+    int pitch, w, h;
+  } rows{xrgb, pitchPixels, imageW, imageH};
+  PresentSoftwareLocked(
+      imageW, imageH,
+      [](void* context, std::uint32_t* out, int outPitch) {
+        const Rows& r = *static_cast<const Rows*>(context);
+        for (int y = 0; y < r.h; ++y)
+          std::memcpy(out + static_cast<size_t>(y) * outPitch, r.xrgb + static_cast<size_t>(y) * r.pitch,
+                      static_cast<size_t>(r.w) * 4);
+      },
+      &rows);
+}
+
+void VideoPresentSoftware(int imageW, int imageH, VideoFrameFill fill, void* context) {
+  std::lock_guard<std::mutex> lock(g_presentMutex);
+  PresentSoftwareLocked(imageW, imageH, fill, context);
 }
 
 void VideoSetFullScreen(bool on) {

@@ -27,6 +27,11 @@ void VideoCloseSoftware();
 
 // The shared present routine: exactly one of the two sources. xrgb rows are pitchPixels apart.
 void VideoPresent(const std::uint32_t* xrgb, int pitchPixels, unsigned glTexture, int imageW, int imageH);
+// The software present in one pass: fill writes the imageW x imageH frame straight into the
+// streaming texture (0x00RRGGBB rows, pitchPixels apart, converting while it copies), then the
+// shared present routine shows it. The window is cleared only where the picture leaves a border.
+using VideoFrameFill = void (*)(void* context, std::uint32_t* rows, int pitchPixels);
+void VideoPresentSoftware(int imageW, int imageH, VideoFrameFill fill, void* context);
 
 // The next present also keeps what the window shows (0x00RRGGBB, top row first), so a test
 // or a person can look at the real output.

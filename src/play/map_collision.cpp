@@ -8,6 +8,7 @@
 #include "records/system_data.h"
 #include "runtime/checked_access.h"
 #include "runtime/text_helpers.h"
+#include "runtime/window_requests.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/draw_helpers.h"
@@ -26,6 +27,8 @@ PlayScene* CurrentPlayScene = nullptr;
 
 namespace {
 
+const SceneKindRegistration kPlay(SCENE_PLAY, []() -> Scene* { return new PlayScene; });
+
 constexpr int kGroupLists = 8;
 constexpr int kBannerFrames = 80;  // the frame on which a banner counter reaches this moves on
 constexpr int kBannerSheet = 51;
@@ -45,9 +48,13 @@ PlayScene::PlayScene()
   AddStateHandler(&PlayScene::PlayGameOver);
   AddStateHandler(&PlayScene::PlayFadeOut);
   GameProgress.music = 0;
+  CurrentPlayScene = this;
 }
 
-PlayScene::~PlayScene() { ClearObjects(); }
+PlayScene::~PlayScene() {
+  ClearObjects();
+  if (CurrentPlayScene == this) CurrentPlayScene = nullptr;
+}
 
 // ---- cameras ----
 
@@ -108,7 +115,7 @@ void PlayScene::Enter() {
         24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
         46, 47, 49, 50, 51, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
     if (!DDLoadSurfaceTable(SurfaceTable, kStageSurfaces, static_cast<int>(std::size(kStageSurfaces)))) {
-      PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+      RequestClose();
       return;
     }
     BuildPaddedShotSheets();
@@ -121,7 +128,7 @@ void PlayScene::Enter() {
   } else {
     static constexpr int kBackgrounds[] = {55, 56, 57, 58, 59, 60, 61, 62};
     if (!DDLoadSurfaceTable(SurfaceTable, kBackgrounds, 8)) {
-      PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+      RequestClose();
       return;
     }
     SetStage(1, 1);
@@ -271,7 +278,7 @@ void PlayScene::KillHero(const char* trace, bool restoreFirst) {
 
 void PlayScene::PlayMain() {
   if (QuitFlag.load()) {
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
     return;
   }
   if (CheckPauseKey()) {

@@ -19,7 +19,7 @@
 #include "actors/hero.h"
 #include "actors/item_object.h"
 #include "actors/shot_object.h"
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 #include "flows/running_flow.h"
 #include "play/presentation_types.h"
 #include "records/flow_records.h"
@@ -98,6 +98,7 @@ class PlayScene : public Scene {
   PlayScene();
   ~PlayScene() override;
   PlayScene(const PlayScene&) = delete;
+  void FrameRateMeasured(int fps) override { Fps = fps; }
   PlayScene& operator=(const PlayScene&) = delete;
 
   void Enter() override;
@@ -247,5 +248,6 @@ class PlayScene : public Scene {
   bool indexDirty_ = true;
 };
 
-// The play scene while it exists (set by EnsureScene), else null.
+// The play scene while it exists, else null: the scene sets it when built and clears it when
+// deleted, so a pointer to a deleted play scene never stays readable.
 extern PlayScene* CurrentPlayScene;

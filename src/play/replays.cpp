@@ -3,9 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
-#include "app/scene_manager.h"
+#include "runtime/window_requests.h"
+#include "scene/scene_manager.h"
 #include "gfx/dd_recovery.h"
 #include "platform/clock.h"
 #include "platform/gtk_dialog.h"
@@ -17,7 +16,7 @@
 #include "records/user_data.h"
 #include "runtime/player_input.h"
 #include "runtime/report_log.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "runtime/text_helpers.h"
 #include "runtime/thread.h"
 #include "ui/file_dialogs.h"

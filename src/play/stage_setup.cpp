@@ -6,7 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "platform/clock.h"
@@ -145,7 +146,7 @@ void PlayScene::SetStage(int restart, int music) {
         auto stage = std::make_unique<StageData>();
         auto settings = std::make_unique<StageData>();
         if (!ReadStageOrReplayFile(CurrentReplay, CurrentStage.stagePath.c_str(), *stage, *settings, GameProgress))
-          PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+          RequestClose();
       }
       CurrentStage.CopySettingsFrom(StageOriginal);
     }
@@ -341,7 +342,7 @@ void PlayScene::SetStage(int restart, int music) {
     TraceF("Out SetStage");
   } catch (const std::bad_alloc&) {
     ShowErrorBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app_globals.h"
+#include "runtime/program_state.h"
 #include "records/database.h"
 #include "records/definitions.h"
 #include "records/system_data.h"

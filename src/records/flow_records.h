@@ -108,7 +108,7 @@ public:
     ConditionList startConditions;
     int8_t trigger = 0;  // FlowTrigger 0..19
     int8_t keyAllowance = 3;
-    int8_t keyHoldMode = 0;  // the behaviour Parts call it the key repeat flag
+    int8_t keyHoldMode = 0;  // the key repeat flag
     std::vector<KeyConditionRecord> keyConditions;
     std::vector<CommandRecord> commands;
 };

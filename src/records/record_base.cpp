@@ -1,7 +1,12 @@
 #include "records/record_base.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <typeindex>
 #include <typeinfo>
 
 #include "platform/path_layer.h"
@@ -131,6 +136,8 @@ RecordFile* OpenRecordFileForRead(const char* path) {
   auto* file = new RecordFile();
   file->path_ = name;
   file->reading_ = true;
+  struct stat info {};
+  if (::fstat(fileno(fp), &info) == 0 && info.st_size > 0) file->buffer_.reserve(static_cast<size_t>(info.st_size));
   unsigned char chunk[65536];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, fp)) > 0) file->buffer_.insert(file->buffer_.end(), chunk, chunk + got);
@@ -206,141 +213,199 @@ void ReportDamagedFile(const std::string& path, const std::string& reason) {
 }
 
 // ---------------------------------------------------------------------------
-// Descriptors
+// Field layouts
+
+namespace {
+
+// The layout being built on this thread, and the record whose RegisterFields builds it.
+struct LayoutBuilding {
+  FieldLayout* layout;
+  const DataRecord* record;
+};
+thread_local LayoutBuilding* t_building = nullptr;
+
+struct LayoutKey {
+  std::type_index type;
+  DataVersion version;
+  bool operator<(const LayoutKey& o) const { return type != o.type ? type < o.type : version < o.version; }
+};
+
+std::mutex g_layoutLock;
+
+// Made on first use (global records are built before main) and kept for the whole run:
+// records may be read and written until the process ends.
+std::map<LayoutKey, std::unique_ptr<const FieldLayout>>& Layouts() {
+  static auto* layouts = new std::map<LayoutKey, std::unique_ptr<const FieldLayout>>();
+  return *layouts;
+}
+
+const FieldLayout* SharedLayout(const std::type_info& type, DataVersion version, const DataRecord* record) {
+  const LayoutKey key{std::type_index(type), version};
+  {
+    std::lock_guard<std::mutex> guard(g_layoutLock);
+    auto it = Layouts().find(key);
+    if (it != Layouts().end()) return it->second.get();
+  }
+  // Built outside the lock: RegisterFields is the class's own code.
+  auto built = std::make_unique<FieldLayout>();
+  LayoutBuilding building{built.get(), record};
+  LayoutBuilding* outer = t_building;
+  t_building = &building;
+  const_cast<DataRecord*>(record)->RegisterFields(version);
+  t_building = outer;
+  std::lock_guard<std::mutex> guard(g_layoutLock);
+  auto [it, added] = Layouts().emplace(key, std::move(built));
+  return it->second.get();
+}
+
+}  // namespace
+
+const FieldLayout& DataRecord::Layout(DataVersion version) const {
+  // Each thread remembers the layouts it used last, so a list of thousands of records of one
+  // class finds its layout without a lock.
+  struct Entry {
+    const std::type_info* type = nullptr;
+    DataVersion version = 0;
+    const FieldLayout* layout = nullptr;
+  };
+  constexpr size_t kEntries = 64;
+  thread_local Entry cache[kEntries];
+  const std::type_info& type = typeid(*this);
+  const size_t slot = ((reinterpret_cast<uintptr_t>(&type) >> 4) ^ (version * 2654435761u)) % kEntries;
+  Entry& e = cache[slot];
+  if (e.type == &type && e.version == version) return *e.layout;
+  const FieldLayout* layout = SharedLayout(type, version, this);
+  e = Entry{&type, version, layout};
+  return *layout;
+}
+
+std::vector<FieldDescriptor> DataRecord::Fields() {
+  std::vector<FieldDescriptor> named;
+  for (const FieldLayout::Plain& f : Layout(WriteVersion).fields)
+    named.push_back(FieldDescriptor{this, Base() + f.offset, f.count, f.size});
+  return named;
+}
+
+std::vector<StringDescriptor> DataRecord::StringFields() {
+  std::vector<StringDescriptor> named;
+  for (ptrdiff_t offset : Layout(WriteVersion).strings)
+    named.push_back(StringDescriptor{this, reinterpret_cast<std::string*>(Base() + offset)});
+  return named;
+}
 
 ptrdiff_t FieldDescriptor::Position() const {
   return reinterpret_cast<const char*>(data) - reinterpret_cast<const char*>(owner);
-}
-
-void FieldDescriptor::AssignRebased(const FieldDescriptor& other) {
-  data = reinterpret_cast<char*>(owner) + other.Position();
-  count = other.count;
-  size = other.size;
 }
 
 ptrdiff_t StringDescriptor::Position() const {
   return reinterpret_cast<const char*>(string) - reinterpret_cast<const char*>(owner);
 }
 
-void StringDescriptor::AssignRebased(const StringDescriptor& other) {
-  string = reinterpret_cast<std::string*>(reinterpret_cast<char*>(owner) + other.Position());
+void DataRecord::RegisterFields(DataVersion) { ClearFieldTables(); }
+
+void DataRecord::ClearFieldTables() {
+  if (!t_building || t_building->record != this) return;
+  t_building->layout->fields.clear();
+  t_building->layout->strings.clear();
+}
+
+void DataRecord::AddRaw(void* member, int32_t count, int8_t size) {
+  if (!t_building || t_building->record != this) return;
+  const size_t bytes = static_cast<size_t>(size) * static_cast<size_t>(count < 0 ? 0 : count);
+  t_building->layout->fields.push_back(FieldLayout::Plain{static_cast<char*>(member) - Base(), bytes, count, size});
+}
+
+void DataRecord::AddStringField(std::string* member, int32_t repeat) {
+  if (!t_building || t_building->record != this) return;
+  const ptrdiff_t offset = reinterpret_cast<char*>(member) - Base();
+  for (int32_t i = 0; i < repeat; ++i) t_building->layout->strings.push_back(offset);
 }
 
 // ---------------------------------------------------------------------------
 // DataRecord
 
-DataRecord& DataRecord::operator=(const DataRecord& other) {
-  if (this == &other) return *this;
-  RegisterFields(WriteVersion);
-  const_cast<DataRecord&>(other).PrepareAsCopySource(WriteVersion);
-  size_t keep = fields_.size() < other.fields_.size() ? fields_.size() : other.fields_.size();
-  fields_.resize(other.fields_.size());
-  for (size_t i = keep; i < fields_.size(); ++i) fields_[i].owner = this;
-  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].AssignRebased(other.fields_[i]);
-  keep = strings_.size() < other.strings_.size() ? strings_.size() : other.strings_.size();
-  strings_.resize(other.strings_.size());
-  for (size_t i = keep; i < strings_.size(); ++i) strings_[i].owner = this;
-  for (size_t i = 0; i < strings_.size(); ++i) strings_[i].AssignRebased(other.strings_[i]);
-  return *this;
-}
-
-void DataRecord::PrepareAsCopySource(DataVersion) {}
-
-void DataRecord::RegisterFields(DataVersion) { ClearFieldTables(); }
-
-void DataRecord::ClearFieldTables() {
-  fields_.clear();
-  strings_.clear();
-}
-
-void DataRecord::AddRaw(void* member, int32_t count, int8_t size) {
-  fields_.push_back(FieldDescriptor{this, member, count, size});
-}
-
-void DataRecord::AddStringField(std::string* member, int32_t repeat) {
-  for (int32_t i = 0; i < repeat; ++i) strings_.push_back(StringDescriptor{this, member});
-}
-
 void DataRecord::Load(RecordFile& file) {
-  RegisterFields(ReadVersion);
+  const FieldLayout& layout = Layout(ReadVersion);
   int32_t stored = 0;
   if (file.ReadInt32(stored)) {
     if (stored < 0) {
       file.MarkDamaged("negative member count");
-    } else if (static_cast<size_t>(stored) > fields_.size()) {
+    } else if (static_cast<size_t>(stored) > layout.fields.size()) {
       // Surplus members cannot be placed: a damaged file or one of a newer
       // layout. Reading them into another member would corrupt it.
       file.MarkDamaged("more members than this version has");
     } else {
+      char* base = Base();
       for (int32_t i = 0; i < stored; ++i) {
-        const FieldDescriptor& f = fields_[static_cast<size_t>(i)];
-        if (!file.ReadBytes(f.data, static_cast<size_t>(f.size) * static_cast<size_t>(f.count))) break;
+        const FieldLayout::Plain& f = layout.fields[static_cast<size_t>(i)];
+        if (!file.ReadBytes(base + f.offset, f.bytes)) break;
       }
     }
   }
-  if (!file.Damaged()) LoadStrings(file);
-  if (WriteVersion != ReadVersion) RegisterFields(WriteVersion);
+  if (!file.Damaged()) LoadStringsOf(file, layout);
 }
 
-void DataRecord::LoadStrings(RecordFile& file) {
+void DataRecord::LoadStrings(RecordFile& file) { LoadStringsOf(file, Layout(ReadVersion)); }
+
+void DataRecord::LoadStringsOf(RecordFile& file, const FieldLayout& layout) {
   int32_t stored = 0;
   if (!file.ReadInt32(stored)) return;
   if (stored < 0) {
     file.MarkDamaged("negative string count");
     return;
   }
-  if (static_cast<size_t>(stored) > strings_.size()) {
+  if (static_cast<size_t>(stored) > layout.strings.size()) {
     file.MarkDamaged("more strings than this version has");
     return;
   }
+  char* base = Base();
   for (int32_t j = 0; j < stored; ++j) {
-    if (!file.ReadString(*strings_[static_cast<size_t>(j)].string)) return;
+    auto* text = reinterpret_cast<std::string*>(base + layout.strings[static_cast<size_t>(j)]);
+    if (!file.ReadString(*text)) return;
   }
-  if (StripCR) StripCarriageReturns();
+  if (StripCR) StripCarriageReturnsOf(layout);
 }
 
 void DataRecord::Save(RecordFile& file) {
-  RegisterFields(WriteVersion);
-  file.WriteInt32(static_cast<int32_t>(fields_.size()));
-  for (const FieldDescriptor& f : fields_) {
-    file.WriteBytes(f.data, static_cast<size_t>(f.size) * static_cast<size_t>(f.count));
-  }
+  const FieldLayout& layout = Layout(WriteVersion);
+  file.WriteInt32(static_cast<int32_t>(layout.fields.size()));
+  const char* base = Base();
+  for (const FieldLayout::Plain& f : layout.fields) file.WriteBytes(base + f.offset, f.bytes);
   SaveStrings(file);
 }
 
 void DataRecord::SaveStrings(RecordFile& file) {
-  file.WriteInt32(static_cast<int32_t>(strings_.size()));
-  for (const StringDescriptor& s : strings_) file.WriteString(*s.string);
+  const FieldLayout& layout = Layout(WriteVersion);
+  file.WriteInt32(static_cast<int32_t>(layout.strings.size()));
+  char* base = Base();
+  for (ptrdiff_t offset : layout.strings) file.WriteString(*reinterpret_cast<std::string*>(base + offset));
 }
 
 void DataRecord::ClearFields() {
-  RegisterFields(WriteVersion);
-  for (const FieldDescriptor& f : fields_) {
-    std::memset(f.data, 0, static_cast<size_t>(f.size) * static_cast<size_t>(f.count));
-  }
-  for (const StringDescriptor& s : strings_) s.string->clear();
+  const FieldLayout& layout = Layout(WriteVersion);
+  char* base = Base();
+  for (const FieldLayout::Plain& f : layout.fields) std::memset(base + f.offset, 0, f.bytes);
+  for (ptrdiff_t offset : layout.strings) reinterpret_cast<std::string*>(base + offset)->clear();
 }
 
 void DataRecord::CopyFieldsFrom(DataRecord& source) {
   if (&source == this) return;
   if (typeid(source) != typeid(*this)) return;  // only records of one class
-  RegisterFields(WriteVersion);
-  source.RegisterFields(WriteVersion);
-  size_t n = fields_.size() < source.fields_.size() ? fields_.size() : source.fields_.size();
-  for (size_t i = 0; i < n; ++i) {
-    const FieldDescriptor& to = fields_[i];
-    const FieldDescriptor& from = source.fields_[i];
-    size_t bytes = static_cast<size_t>(to.size) * static_cast<size_t>(to.count);
-    size_t available = static_cast<size_t>(from.size) * static_cast<size_t>(from.count);
-    std::memmove(to.data, from.data, bytes < available ? bytes : available);
-  }
-  n = strings_.size() < source.strings_.size() ? strings_.size() : source.strings_.size();
-  for (size_t j = 0; j < n; ++j) *strings_[j].string = *source.strings_[j].string;
+  const FieldLayout& layout = Layout(WriteVersion);
+  char* to = Base();
+  const char* from = source.Base();
+  for (const FieldLayout::Plain& f : layout.fields) std::memmove(to + f.offset, from + f.offset, f.bytes);
+  for (ptrdiff_t offset : layout.strings)
+    *reinterpret_cast<std::string*>(to + offset) = *reinterpret_cast<const std::string*>(from + offset);
 }
 
-void DataRecord::StripCarriageReturns() {
-  for (const StringDescriptor& s : strings_) {
-    std::string& text = *s.string;
+void DataRecord::StripCarriageReturns() { StripCarriageReturnsOf(Layout(WriteVersion)); }
+
+void DataRecord::StripCarriageReturnsOf(const FieldLayout& layout) {
+  char* base = Base();
+  for (ptrdiff_t offset : layout.strings) {
+    std::string& text = *reinterpret_cast<std::string*>(base + offset);
+    if (text.find('\r') == std::string::npos) continue;
     size_t out = 0;
     for (char c : text) {
       if (c != '\r') text[out++] = c;

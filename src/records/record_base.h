@@ -156,9 +156,23 @@ class ScopedRecordFile {
 // Writes "<path> is damaged" with the reason to the report log.
 void ReportDamagedFile(const std::string& path, const std::string& reason);
 
+// Where a record class keeps its saved members, for one data version: the plain members in
+// file order (their place inside the record and their byte size) and the string members.
+// Built once per class and version from RegisterFields and shared by every record of the class.
+struct FieldLayout {
+  struct Plain {
+    ptrdiff_t offset = 0;  // from the record's DataRecord part
+    size_t bytes = 0;      // element size times element count
+    int32_t count = 0;
+    int8_t size = 0;  // bytes per element: 1, 2, 4 or 8
+  };
+  std::vector<Plain> fields;
+  std::vector<ptrdiff_t> strings;
+};
+
 class DataRecord;
 
-// One registered plain member.
+// One registered plain member of a given record, as its class's layout places it.
 struct FieldDescriptor {
   DataRecord* owner = nullptr;
   void* data = nullptr;  // first element, inside owner
@@ -166,41 +180,37 @@ struct FieldDescriptor {
   int8_t size = 0;       // bytes per element: 1, 2, 4 or 8
 
   ptrdiff_t Position() const;
-  // Names the member at other's position inside this descriptor's owner.
-  void AssignRebased(const FieldDescriptor& other);
 };
 
-// One registered string member.
+// One registered string member of a given record.
 struct StringDescriptor {
   DataRecord* owner = nullptr;
   std::string* string = nullptr;
 
   ptrdiff_t Position() const;
-  void AssignRebased(const StringDescriptor& other);
 };
 
 class DataRecord {
  public:
+  // A record holds no state of the base: copies and moves are the members' own.
   DataRecord() = default;
-  // Copies the descriptor lists unchanged: they still name the source's
-  // members until this record registers again, which every use does first.
-  DataRecord(const DataRecord& other) = default;
-  // Registers this record, then takes over the source's registration
-  // re-pointed into this record. Derived classes copy their members after it.
-  DataRecord& operator=(const DataRecord& other);
+  DataRecord(const DataRecord&) = default;
+  DataRecord(DataRecord&&) = default;
+  DataRecord& operator=(const DataRecord&) = default;
+  DataRecord& operator=(DataRecord&&) = default;
   virtual ~DataRecord() = default;
 
-  // Called on the source of every assignment; no class gives it a meaning.
-  virtual void PrepareAsCopySource(DataVersion version);
-  // Registers the saved members in file order for the given version. The base
-  // registers nothing.
+  // Names the saved members in file order for the given version (AddField..., AddStringField).
+  // It may depend on the version only, and names members of this record object itself: what it
+  // names is recorded once per class and version as the class's FieldLayout. The base names
+  // nothing.
   virtual void RegisterFields(DataVersion version);
   // Base form: the registered plain members, then the registered strings.
   virtual void Load(RecordFile& file);
   virtual void Save(RecordFile& file);
 
-  // Zeroes every registered plain member and empties every registered string
-  // (registering at WriteVersion first).
+  // Zeroes every registered plain member and empties every registered string (the members of
+  // WriteVersion).
   void ClearFields();
   // Copies the registered members of a record of the same class.
   void CopyFieldsFrom(DataRecord& source);
@@ -217,11 +227,14 @@ class DataRecord {
   int SaveFile(const char* path);
   int SaveFile(const std::string& path) { return SaveFile(path.c_str()); }
 
-  const std::vector<FieldDescriptor>& Fields() const { return fields_; }
-  const std::vector<StringDescriptor>& StringFields() const { return strings_; }
+  // The members this record's class saves at a version.
+  const FieldLayout& Layout(DataVersion version) const;
+  // The members of WriteVersion, named in this record (for inspection).
+  std::vector<FieldDescriptor> Fields();
+  std::vector<StringDescriptor> StringFields();
 
  protected:
-  // --- registration (inside RegisterFields) ---
+  // --- registration (inside RegisterFields; outside a layout's building they do nothing) ---
   void ClearFieldTables();
   void AddField8(void* member, int32_t count = 1) { AddRaw(member, count, 1); }
   void AddField16(void* member, int32_t count = 1) { AddRaw(member, count, 2); }
@@ -245,9 +258,9 @@ class DataRecord {
 
  private:
   void AddRaw(void* member, int32_t count, int8_t size);
-
-  std::vector<FieldDescriptor> fields_;
-  std::vector<StringDescriptor> strings_;
+  void LoadStringsOf(RecordFile& file, const FieldLayout& layout);
+  void StripCarriageReturnsOf(const FieldLayout& layout);
+  char* Base() { return reinterpret_cast<char*>(this); }
 };
 
 // Base for record classes: adds what LoadFile needs to read into a copy and
@@ -264,12 +277,25 @@ class RecordOf : public Base {
   std::unique_ptr<DataRecord> CloneForLoad() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  // The loaded copy is moved in: its lists change hands, nothing is copied again.
   void TakeLoaded(DataRecord& loaded) override {
-    static_cast<Derived&>(*this) = static_cast<Derived&>(loaded);
+    static_cast<Derived&>(*this) = std::move(static_cast<Derived&>(loaded));
   }
 };
 
 // --- counted lists ---
+
+// Room for a list of `count` elements, whose count the file has already been checked to be
+// able to hold. The room reserved at once stays within a few times the bytes left in the file,
+// so a file claiming many small elements of a large class cannot make memory run ahead of it;
+// beyond that the list grows as elements are read.
+template <class T>
+void ReserveForCount(const RecordFile& file, std::vector<T>& list, int32_t count) {
+  constexpr size_t kRoomPerFileByte = 4;
+  const size_t wanted = static_cast<size_t>(count < 0 ? 0 : count);
+  const size_t bound = file.Remaining() * kRoomPerFileByte / sizeof(T);
+  list.reserve(wanted < bound ? wanted : bound);
+}
 
 // int32 count, then each element's Load. Every element starts as a copy of
 // the prototype (the list's default element). Returns false when the file is
@@ -279,9 +305,10 @@ bool LoadRecordList(RecordFile& file, std::vector<T>& list, const T& prototype) 
   int32_t count = 0;
   if (!file.ReadCount(count, kMinRecordBytes)) return false;
   list.clear();
-  list.resize(static_cast<size_t>(count), prototype);
-  for (T& element : list) {
-    element.Load(file);
+  ReserveForCount(file, list, count);
+  for (int32_t i = 0; i < count; ++i) {
+    list.push_back(prototype);
+    list.back().Load(file);
     if (file.Damaged()) return false;
   }
   return true;

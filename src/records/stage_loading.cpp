@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "platform/messages.h"
 #include "platform/path_layer.h"
 #include "records/project_paths.h"
@@ -81,7 +81,7 @@ int CheckStageFile(const char* path) {
   if (!versionRead || static_cast<DataVersion>(version) < 174) return 1;
   if (markerRead && marker == StageEndMarker) return 1;
   ShowErrorBoxF("ステージファイル %s が破損しています！", path);
-  PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+  RequestClose();
   return 0;
 }
 
@@ -112,7 +112,7 @@ int LoadStageFile(const char* path, int nameFlag, StageData* copyTarget) {
   }
   if (!HasHeroPlacement(CurrentStage)) {
     ShowErrorBoxF("主人公が配置されていないのでプレイできません！");
-    PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+    RequestClose();
     return 0;
   }
   if (!copyTarget) return 1;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "platform/messages.h"
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
@@ -13,5 +13,5 @@ void ReportBadIndex(char kind, std::int32_t index, std::size_t count, std::size_
                static_cast<int>(count), static_cast<int>(elementSize));
   TraceLine(message.c_str());
   WriteReport("%s", message.c_str());
-  PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+  RequestClose();
 }

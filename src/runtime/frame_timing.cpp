@@ -1,6 +1,5 @@
 #include "runtime/frame_timing.h"
 
-#include "gfx/graphics.h"
 #include "platform/clock.h"
 
 namespace {
@@ -83,8 +82,8 @@ bool IsFrameDue(DWORD fps) {
   return true;
 }
 
-bool IsFrameDueInSecond(int frameRate, int showStatistics, DDSURFACEDATA* statisticsSheet) {
-  if (lpDDCon || frameRate <= 0) return true;
+bool IsFrameDueInSecond(int frameRate, bool statistics) {
+  if (frameRate <= 0) return true;
   DWORD fps = static_cast<DWORD>(frameRate);
   DWORD now = timeGetTime();
   if (!g_timing.secondStarted) {
@@ -92,7 +91,6 @@ bool IsFrameDueInSecond(int frameRate, int showStatistics, DDSURFACEDATA* statis
     g_timing.secondStart = now;
     g_timing.frameInSecond = 0;
   }
-  bool statistics = showStatistics && statisticsSheet;
   if (statistics && g_timing.statisticsReady) {
     g_timing.statisticsReady = false;
     g_timing.workRing.Push(g_timing.workTime);
@@ -104,12 +102,12 @@ bool IsFrameDueInSecond(int frameRate, int showStatistics, DDSURFACEDATA* statis
     g_timing.secondStart = now;
     g_timing.frameInSecond = 0;
   }
-  if (statistics) {
-    DDBitmapTextF(&BackBuffer, 16, 8, 8, 16, statisticsSheet, "FPS-Ave %u(%u)\ndwTime_OneSec %u\nnFrameCt_OneSec %u",
-                  g_timing.fpsRing.average, g_timing.workRing.average, g_timing.secondStart, g_timing.frameInSecond);
-    g_timing.statisticsReady = true;
-  }
+  if (statistics) g_timing.statisticsReady = true;
   return true;
+}
+
+SecondStatistics FrameSecondStatistics() {
+  return {g_timing.fpsRing.average, g_timing.workRing.average, g_timing.secondStart, g_timing.frameInSecond};
 }
 
 bool TickEveryN(int mode, int n) {

@@ -10,11 +10,12 @@
 #include <fstream>
 #include <mutex>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "platform/encoding.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/path_layer.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ std::string FormatLine(const char* format, va_list args) {
   std::vsnprintf(buf, sizeof buf, format, args);
   return buf;
 }
+
+// The platform layer's notes (a dialog or box not shown) become report lines.
+void WritePlatformLine(const char* line) { WriteReport("%s", line); }
+const bool kPlatformLogInPlace = (SetPlatformLogWriter(WritePlatformLine), true);
 
 // Opens the existing file and appends; a deleted log stays deleted.
 int AppendTo(const std::string& path, const std::string& sjisText) {
@@ -191,7 +196,7 @@ int ShowDebugErrorBoxF(const char* format, ...) {
 
 void ReportOutOfMemory() {
   ShowErrorBox("メモリが不足しています！");
-  PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+  RequestClose();
 }
 
 // --- system report -------------------------------------------------------------

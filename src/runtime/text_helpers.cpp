@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/app_globals.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
 #include "platform/path_layer.h"
@@ -278,10 +277,3 @@ bool RectDOverlap(const RectD& a, const RectD& b) {
   return !(a.left > b.right) && a.right >= b.left && !(a.top > b.bottom) && a.bottom >= b.top;
 }
 
-void RequestSound(int n) { SendMessage(MainWindowHandle, WM_USER + 5, static_cast<WPARAM>(n), 0); }
-
-void RequestObjectSound(int code) {
-  int c = static_cast<std::int16_t>(code);
-  if (c == 0) return;
-  RequestSound(c + 16);
-}

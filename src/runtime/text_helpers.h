@@ -1,4 +1,4 @@
-// Formatting, Shift-JIS tests, numbers, strings, path names, rectangles and the sound requests.
+// Formatting, Shift-JIS tests, numbers, strings, path names, and rectangles.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -59,8 +59,3 @@ void ClearRectD(RectD& r);
 void ClearRectPair(RectPair& r);
 // Touching counts as overlapping.
 bool RectDOverlap(const RectD& a, const RectD& b);
-
-// Ask the main window to play sound slot n (0..16 are the system sounds).
-void RequestSound(int n);
-// Object sound codes are signed 16-bit; 0 plays nothing; others play slot code + 16.
-void RequestObjectSound(int code);

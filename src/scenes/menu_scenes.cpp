@@ -9,6 +9,15 @@
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
 
+namespace {
+const SceneKindRegistration kTitle(SCENE_TITLE, []() -> Scene* { return new TitleScene; });
+const SceneKindRegistration kWorldMap(SCENE_WORLD_MAP, []() -> Scene* { return new WorldMapScene; });
+const SceneKindRegistration kMapMenu(SCENE_MAP_MENU, []() -> Scene* { return new MapMenuScene; });
+const SceneKindRegistration kChallengeSelect(SCENE_CHALLENGE_SELECT,
+                                             []() -> Scene* { return new ChallengeSelectScene; });
+const SceneKindRegistration kOptions(SCENE_OPTIONS, []() -> Scene* { return new OptionScene; });
+}  // namespace
+
 // Until the menus start a game from a stage file, test play and the stage-file dialog only load
 // the stage (the play scene stand-in then runs on it). A replay is not read yet.
 int StartFromStageFile(const char* path, int mode) {

@@ -1,7 +1,7 @@
 // The menu scenes and the calls the shell makes of the menu side (test play, the stage-file
 // dialog's game start, the name-entry dialog). Least forms until the menus land.
 #pragma once
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 
 // A menu screen with nothing on it yet: it enters and stays in its first state.
 class StandInMenuScene : public Scene {

@@ -20,8 +20,12 @@ namespace {
 // Requests come on the main thread, and on the game thread when the options scene switches
 // music off or on; the lock keeps the two apart.
 std::recursive_mutex g_MusicLock;
-bool g_SynthReported = false;
 bool g_VoxReported = false;  // a missing module is reported once per run, not per re-initialisation
+
+// On the loader thread, once per run.
+void ReportMidiSynthFailure(const std::string& error) {
+  WriteReport("MIDIの音源を用意できません。MIDIの音楽は鳴りません（%s）", error.c_str());
+}
 
 }  // namespace
 
@@ -137,12 +141,10 @@ int InitMusicManager(int channels, std::vector<std::string>& oggNames, std::vect
   if (!m.m_Vox.Init()) TraceLine("m_Vox.Init失敗！");
   m.outputHeld = AcquireSoundOutput();
   if (m.outputHeld) {
-    // The SoundFont is loaded here, once per run, never inside the audio callback.
+    // The SoundFont starts loading here, once per run, on a thread of its own: start-up goes
+    // on, and a song asked for meanwhile begins when the synthesiser is made.
+    SetMidiSynthFailureHook(ReportMidiSynthFailure);
     ProgramMidiRenderer();
-    if (!MidiSynthReady() && !g_SynthReported) {
-      g_SynthReported = true;
-      WriteReport("MIDIの音源を用意できません。MIDIの音楽は鳴りません（%s）", MidiSynthError().c_str());
-    }
   }
   m.initialised = 1;
   ResizeMusicChannels(channels);
@@ -229,7 +231,10 @@ void ShutdownMusicManager() {
   m.playingKinds.clear();
   m.currentSlot = -1;
   m.initialised = 0;
-  if (m.outputHeld) ReleaseSoundOutput();
+  if (m.outputHeld) {
+    WaitMidiSynth();  // no loader outlives the music it was for
+    ReleaseSoundOutput();
+  }
   m.outputHeld = false;
 }
 

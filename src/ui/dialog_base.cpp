@@ -4,6 +4,7 @@
 
 #include "runtime/report_log.h"
 #include "ui/dialog_resources.h"
+#include "platform/desktop.h"
 #include "platform/input_devices.h"
 
 HHOOK KeyboardHookHandle = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
 #include "ui/dialog_base.h"
@@ -221,7 +221,7 @@ CheckBoxControl* FindControl(std::vector<CheckBoxControl>& controls, WORD contro
   for (CheckBoxControl& c : controls)
     if (c.attachId == controlId) return &c;
   ShowDebugErrorBoxF("コントロールID 【%u】 が見つかりません！", static_cast<unsigned>(controlId));
-  PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+  RequestClose();
   return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/dialog_resources.h"
 
-#include "platform/gtk_window.h"
+#include "platform/window_state.h"
 
 namespace {
 

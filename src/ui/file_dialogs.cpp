@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "platform/gtk_file_chooser.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_recovery.h"

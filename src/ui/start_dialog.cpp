@@ -2,10 +2,11 @@
 
 #include <new>
 
-#include "app/app_globals.h"
+#include "platform/desktop.h"
+#include "runtime/window_requests.h"
 #include "records/project_paths.h"
 #include "records/system_data.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "runtime/report_log.h"
 #include "ui/dialog_resources.h"
 
@@ -80,7 +81,7 @@ void StartDialog::OnInitDialog(WPARAM wParam, LPARAM lParam) {
       hint->SetText("Configure the detail settings at \"System.ini\".");
     else {
       ShowDebugErrorBoxF("コントロールID 【%u】 が見つかりません！", 1005u);
-      PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
+      RequestClose();
     }
     if (CheckBoxControl* box = FindControl(checkBoxes, 1004)) box->SetText("Do not ask this dialog again");
   }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/app_globals.h"
+#include "platform/desktop.h"
 #include "runtime/report_log.h"
 
 namespace {

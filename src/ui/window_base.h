@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/gtk_window.h"
+#include "platform/window_state.h"
 #include "platform/messages.h"
 #include "platform/win_types.h"
 

@@ -1,5 +1,5 @@
 // Surface recovery of the frame driver on the software back end.
-#include "app/frame_driver.h"
+#include "scene/frame_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 #include <functional>
 #include <thread>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
 #include "sound/sound_effects.h"
 #include "play/play_scene.h"
 #include "platform/clock.h"

@@ -1,4 +1,4 @@
-#include "app/palette.h"
+#include "scene/palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/frame_driver.h"
+#include "runtime/program_state.h"
+#include "app/game_loop.h"
+#include "scene/frame_steps.h"
 #include "play/play_scene.h"
-#include "runtime/system_ini.h"
+#include "scenes/menu_scenes.h"
+#include "records/system_ini.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "runtime/frame_timing.h"
@@ -181,6 +183,31 @@ TEST_F(SceneManagerTest, FrameStatisticsReachThePlaySceneAndTheRing) {
   // closed the window is not.
   EXPECT_EQ(CurrentPlayScene->Fps, 63);
   EXPECT_EQ(static_cast<DWORD>(CurrentPlayScene->Fps), FrameStats.fps);
+}
+
+template <class T>
+bool MakesA(int kind) {
+  Scene* scene = CreateSceneOfKind(kind);
+  bool right = dynamic_cast<T*>(scene) != nullptr;
+  delete scene;
+  return right;
+}
+
+TEST_F(SceneManagerTest, TheProgramsFactoryBuildsTheClassTheFoldersRegistered) {
+  SetSceneFactory(nullptr);
+  EXPECT_TRUE(MakesA<TitleScene>(SCENE_TITLE));
+  EXPECT_TRUE(MakesA<WorldMapScene>(SCENE_WORLD_MAP));
+  EXPECT_TRUE(MakesA<MapMenuScene>(SCENE_MAP_MENU));
+  EXPECT_TRUE(MakesA<ChallengeSelectScene>(SCENE_CHALLENGE_SELECT));
+  EXPECT_TRUE(MakesA<PlayScene>(SCENE_PLAY));
+  EXPECT_TRUE(MakesA<OptionScene>(SCENE_OPTIONS));
+  for (int kind : {-1, SCENE_KIND_COUNT}) EXPECT_EQ(CreateSceneOfKind(kind), nullptr) << kind;
+  // The play scene is reachable while it exists and not after.
+  SceneManager.CurrentScene = SCENE_PLAY;
+  SceneManager.EnsureScene(SCENE_PLAY);
+  EXPECT_EQ(CurrentPlayScene, SceneManager.SceneOf(SCENE_PLAY));
+  SceneManager.DestroyAllScenes();
+  EXPECT_EQ(CurrentPlayScene, nullptr);
 }
 
 TEST_F(SceneManagerTest, GameLoopRunsFramesUntilItsQuitMessage) {

@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
 #include "app/main_window.h"
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 #include "app/startup_sample_folder.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
@@ -25,7 +26,7 @@
 #include "records/user_data.h"
 #include "records/world_map.h"
 #include "runtime/player_input.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "sound/sound_effects.h"
 #include "support/test_support.h"
 

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
+#include "runtime/program_state.h"
 #include "app/main_window.h"
-#include "platform/gtk_window.h"
+#include "platform/desktop.h"
+#include "platform/window_state.h"
 #include "records/project_paths.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "support/test_support.h"
 
 namespace {

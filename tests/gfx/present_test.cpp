@@ -69,6 +69,63 @@ TEST_P(WindowPresent, FrameIsScaledTwiceAndCentredInTheWindow) {
   EXPECT_EQ(at(1290, 970), 0u);
 }
 
+// The software frame is converted while it is copied into the window: at every depth the
+// window shows what the back buffer holds, pixel for pixel, and a frame that covers the window
+// leaves nothing of the one before.
+class SoftwareFramePresent : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    window_ = SDL_CreateWindow("", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr);
+    g_SdlWindow = window_;
+  }
+  void TearDown() override {
+    g_SdlWindow = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  std::vector<std::uint32_t> Shown() {
+    VideoCaptureNextPresent();
+    DDPresentWindow();
+    std::vector<std::uint32_t> shot;
+    int w = 0, h = 0;
+    EXPECT_TRUE(VideoTakeCapture(shot, w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    return shot;
+  }
+  SDL_Window* window_ = nullptr;
+};
+
+TEST_P(SoftwareFramePresent, WindowShowsTheBackBufferAtEveryDepth) {
+  const int bpp = GetParam();
+  gfxtest::LayerSession s(false, bpp);
+  ASSERT_TRUE(s.Started());
+  PALETTEENTRY palette[256];
+  for (int i = 0; i < 256; ++i)
+    palette[i] = PALETTEENTRY{static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3 + 1), 0};
+  DDSetDisplayPaletteEntries(0, 256, palette);
+  const DWORD mask = bpp == 8 ? 0xFFu : bpp == 16 ? 0xFFFFu : 0xFFFFFFu;
+  DDFillSurfaceColor(&BackBuffer, mask);
+  std::vector<std::uint32_t> first = Shown();
+  ASSERT_EQ(first.size(), 640u * 480u);
+  // Every value of each channel somewhere in the frame; a stray top byte at 32 bits.
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      DWORD v = static_cast<DWORD>(x * 131 + y * 65599 + (x ^ y) * 977) & mask;
+      if (bpp == 32) v |= static_cast<DWORD>(x & 0xFF) << 24;
+      DDFillRectColor(&BackBuffer, x, y, 1, 1, v);
+    }
+  std::vector<std::uint32_t> expect(640u * 480u);
+  ASSERT_TRUE(DDReadSurfaceRgb(&BackBuffer, expect.data(), 640, 480));
+  std::vector<std::uint32_t> shown = Shown();
+  ASSERT_EQ(shown.size(), expect.size());
+  for (size_t i = 0; i < expect.size(); ++i)
+    ASSERT_EQ(shown[i], expect[i]) << "pixel " << i % 640 << "," << i / 640 << " at " << bpp << " bits";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SoftwareFramePresent, ::testing::Values(8, 16, 32));
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, WindowPresent, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OpenGL" : "software"; });
 

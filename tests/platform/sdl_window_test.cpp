@@ -159,3 +159,34 @@ TEST(VirtualKeys, ScancodesMapToTheirVirtualKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window starts without OpenGL (the software back end never pays for it); the OpenGL back
+// end makes it over as an OpenGL window in the same place, size, title and binding, and events
+// of the new window still reach the bound window handle.
+TEST_F(SdlWindowTest, OpenGlBackEndMakesTheWindowOverWithOpenGl) {
+  ASSERT_FALSE(SDL_GetWindowFlags(g_SdlWindow) & SDL_WINDOW_OPENGL);
+  SetSdlWindowTitle("title");
+  SetSdlClientSize(800, 600);
+  const RECT before = SdlClientScreenRect();
+  ASSERT_TRUE(MakeSdlWindowOpenGlCapable());
+  EXPECT_TRUE(SDL_GetWindowFlags(g_SdlWindow) & SDL_WINDOW_OPENGL);
+  EXPECT_TRUE(SDL_GetWindowFlags(g_SdlWindow) & SDL_WINDOW_HIDDEN);
+  EXPECT_STREQ(SDL_GetWindowTitle(g_SdlWindow), "title");
+  const RECT after = SdlClientScreenRect();
+  EXPECT_EQ(after.right - after.left, 800);
+  EXPECT_EQ(after.bottom - after.top, 600);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  SDL_Window* made = g_SdlWindow;
+  EXPECT_TRUE(MakeSdlWindowOpenGlCapable());  // already one: kept as it is
+  EXPECT_EQ(g_SdlWindow, made);
+  Take();
+  PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  std::vector<MSG> got = Take();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_PAINT));
+}
+
+}  // namespace

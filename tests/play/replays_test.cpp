@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 #include "platform/input_devices.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"

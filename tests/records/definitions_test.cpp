@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "runtime/program_state.h"
 #include "records/database.h"
 #include "records/definitions.h"
 #include "records/system_data.h"

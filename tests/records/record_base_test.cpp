@@ -323,12 +323,14 @@ TEST_F(RecordBaseTest, ClearAndCopyTouchOnlyRegisteredMembers) {
   EXPECT_EQ(a.value, 41);
 }
 
-TEST_F(RecordBaseTest, AssignmentRepointsCopiedDescriptors) {
+// The members a record saves are named through its class's shared layout, so a copy (made
+// by construction or by assignment) names its own members, never its source's.
+TEST_F(RecordBaseTest, CopiesNameTheirOwnMembers) {
   std::vector<ValueText> list(1);
   list[0].value = 1;
-  list[0].RegisterFields(WriteVersion);
-  ValueText copy(list[0]);  // descriptors still name list[0]
-  ASSERT_EQ(copy.Fields()[0].data, &list[0].value);
+  ValueText copy(list[0]);
+  ASSERT_EQ(copy.Fields()[0].data, &copy.value);
+  EXPECT_EQ(copy.value, 1);
 
   ValueText dest;
   dest = copy;
@@ -338,7 +340,7 @@ TEST_F(RecordBaseTest, AssignmentRepointsCopiedDescriptors) {
   EXPECT_EQ(dest.StringFields()[0].string, &dest.text);
   EXPECT_EQ(dest.value, 1);
 
-  // Each use registers first, so a copy never writes through stale pointers.
+  // A copy never writes through its source's members.
   copy.value = 6;
   copy.ClearFields();
   EXPECT_EQ(copy.value, 0);

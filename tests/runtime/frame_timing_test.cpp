@@ -67,7 +67,7 @@ TEST_F(FrameDueInSecond, LetsSixtyFramesThroughEachSecondThenRestarts) {
   DWORD start = now;
   for (DWORD t = 0; t <= 1017; ++t) {
     now = start + t;
-    if (IsFrameDueInSecond(60, 0, nullptr)) due.push_back(t);
+    if (IsFrameDueInSecond(60, false)) due.push_back(t);
   }
   ASSERT_GE(due.size(), 61u);
   // Frame n is due at the first millisecond at or after n * 16.67 (never earlier, at most 1 ms late).
@@ -80,7 +80,7 @@ TEST_F(FrameDueInSecond, LetsSixtyFramesThroughEachSecondThenRestarts) {
   // frame 1 at 984 + 16.67.
   EXPECT_EQ(due[60], 985u);
   EXPECT_EQ(due[61], 1001u);
-  EXPECT_TRUE(IsFrameDueInSecond(0, 0, nullptr));
+  EXPECT_TRUE(IsFrameDueInSecond(0, false));
 }
 
 TEST_F(FpsAndWorkTime, FpsIsZeroInTheFirstSecondThenTheCountOfTheLastWindow) {

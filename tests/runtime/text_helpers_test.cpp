@@ -1,4 +1,5 @@
 #include "runtime/text_helpers.h"
+#include "runtime/window_requests.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/main_window.h"
+#include "runtime/window_requests.h"
 #include "platform/messages.h"
 
 class RequestProbe {

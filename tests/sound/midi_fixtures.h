@@ -1,6 +1,7 @@
 // MIDI fixtures: format-0 files, stream event records and a sink that records what the
 // scheduler sends, with the output frame at which it was sent.
 #pragma once
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -48,6 +49,9 @@ class RecordingSink : public MidiEventSink {
     std::lock_guard<std::mutex> g(m_Lock);
     m_Frame += frames;
   }
+  bool Available() const override { return available.load(); }
+  // False: the sink is still being made (a synthesiser loading its SoundFont).
+  std::atomic<bool> available{true};
   std::vector<Event> Events() {
     std::lock_guard<std::mutex> g(m_Lock);
     return m_Events;

@@ -103,6 +103,27 @@ TEST_F(StreamTest, EventsFallDueByTickAndTempo) {
   }
 }
 
+// A song started while the synthesiser is still being made waits at its start: nothing is sent
+// and no time passes, then it plays from its beginning once the synthesiser is there.
+TEST_F(StreamTest, SongWaitsForASynthesiserStillBeingMade) {
+  sink.available = false;
+  SetDivision(480);
+  MIDIHDR& h = Queue(StreamEvent(0, 0x643C90) + StreamEvent(480, 0x003C80));
+  ASSERT_EQ(midiStreamRestart(stream), MMSYSERR_NOERROR);
+  Render(30000);
+  EXPECT_TRUE(sink.Events().empty());
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_FALSE(h.dwFlags & MHDR_DONE);
+  sink.available = true;
+  Render(30000);
+  const std::vector<long long> on = sink.FramesOf(0x643C90), off = sink.FramesOf(0x003C80);
+  ASSERT_EQ(on.size(), 1u);
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(on[0], 0);
+  EXPECT_NEAR(off[0], 22050, 1);
+  EXPECT_TRUE(h.dwFlags & MHDR_DONE);
+}
+
 TEST_F(StreamTest, OpensPausedAndPausingHoldsThePosition) {
   SetDivision(480);
   Queue(StreamEvent(0, 0x643C90) + StreamEvent(480, 0x003C80));

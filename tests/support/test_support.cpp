@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_globals.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
 #include "runtime/report_log.h"
+#include "runtime/window_requests.h"
 
 namespace fs = std::filesystem;
 

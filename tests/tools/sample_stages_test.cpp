@@ -15,7 +15,7 @@
 #include "records/system_data.h"
 #include "platform/path_layer.h"
 #include "records/world_map.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "runtime/text_helpers.h"
 #include "support/test_support.h"
 

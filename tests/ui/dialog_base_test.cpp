@@ -9,6 +9,7 @@
 #include "scripted_dialog.h"
 #include "support/test_support.h"
 #include "ui/dialog_resources.h"
+#include "platform/desktop.h"
 #include "platform/input_devices.h"
 
 namespace {

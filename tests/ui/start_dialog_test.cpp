@@ -8,7 +8,7 @@
 #include "dialog_driver.h"
 #include "records/record_base.h"
 #include "records/system_data.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/desktop.h"
 #include "runtime/report_log.h"
 #include "support/test_support.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/palette.h"
+#include "scene/palette.h"
 #include "gfx/bitmap_file.h"
 #include "gfx/effect_colour.h"
 #include "sample/sample_parts.h"

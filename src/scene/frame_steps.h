@@ -1,11 +1,7 @@
-// The game thread's loop and the pieces of one frame, which the pause and ranking loops reuse.
+// The pieces of one frame, which the scene manager's frame and the pause and ranking loops share.
 #pragma once
 #include "gfx/dd_types.h"
 #include "platform/win_types.h"
-
-// Thread routine of thGame: frames until WM_QUIT, or until a frame fails (then WM_CLOSE is
-// posted to the main window). Returns 1.
-unsigned GameLoop(void* argument);
 
 // DirectDraw pacing before a frame (the Direct3D pacing is inside the present).
 void WaitFrame();

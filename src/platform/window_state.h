@@ -1,5 +1,5 @@
-// Window-handle services shared by the main window and the dialogs: style bits, window
-// properties, geometry, cursor, system metrics and the desktop work area.
+// Window-handle state shared by the main window and the dialogs, whatever toolkit draws them:
+// style bits, window procedures, properties and geometry.
 // A window that lives in another toolkit (the SDL main window) can register its own
 // geometry operations; a handle without them keeps its geometry in memory only.
 #pragma once
@@ -22,21 +22,6 @@ constexpr DWORD WS_SYSMENU = 0x00080000u;
 constexpr DWORD WS_THICKFRAME = 0x00040000u;
 constexpr DWORD WS_GROUP = 0x00020000u;
 constexpr DWORD WS_TABSTOP = 0x00010000u;
-
-constexpr int SM_CXSCREEN = 0;
-constexpr int SM_CYSCREEN = 1;
-constexpr int SM_CXVSCROLL = 2;
-constexpr int SM_CYHSCROLL = 3;
-constexpr int SM_CYCAPTION = 4;
-constexpr int SM_CXDLGFRAME = 7;
-constexpr int SM_CYDLGFRAME = 8;
-constexpr int SM_CYMENU = 15;
-constexpr int SM_CXFRAME = 32;
-constexpr int SM_CYFRAME = 33;
-
-// The window manager draws caption and frame outside the area we size, so the frame
-// metrics are 0 and a window's outer size is its client size.
-int GetSystemMetrics(int index);
 
 // Geometry hooks of a window owned by another toolkit. Rectangles are in screen pixels;
 // the frame rectangle is the whole window, the client origin its drawable area's corner.
@@ -70,15 +55,6 @@ BOOL SetWindowPos(HWND hwnd, int x, int y, int width, int height);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
-
-BOOL GetCursorPos(POINT* point);
-BOOL SetCursorPos(int x, int y);
-// Held state of the left (false) or right (true) mouse button.
-bool MouseButtonHeld(bool right);
-
-// The primary display and the part of it not covered by panels.
-RECT GetDesktopRect();
-RECT GetWorkArea();
 
 // For the native toolkits of this layer: the geometry kept for a handle without hooks.
 void StoreWindowRect(HWND hwnd, const RECT& frame);

@@ -1,4 +1,4 @@
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,8 @@
-#include "app/scene_manager.h"
+#include "scene/scene_manager.h"
 
 #include <new>
 
-#include "app/app_globals.h"
-#include "scenes/menu_scenes.h"
-#include "play/play_scene.h"
+#include "runtime/window_requests.h"
 #include "runtime/checked_access.h"
 #include "runtime/report_log.h"
 
@@ -13,23 +11,21 @@ SceneManagerData SceneManager;
 namespace {
 
 SceneFactory g_factory = nullptr;
+SceneMaker g_makers[SCENE_KIND_COUNT] = {};  // filled by static registrations, before main
 
 // Kind -> slot: Title, WorldMap, MapMenu, ChallengeSelect, Options, Play.
 constexpr int kSlotOfKind[SCENE_KIND_COUNT] = {0, 1, 2, 3, 5, 4};
 
 Scene* ProgramScene(int kind) {
-  switch (kind) {
-    case SCENE_TITLE: return new TitleScene;
-    case SCENE_WORLD_MAP: return new WorldMapScene;
-    case SCENE_MAP_MENU: return new MapMenuScene;
-    case SCENE_CHALLENGE_SELECT: return new ChallengeSelectScene;
-    case SCENE_PLAY: return new PlayScene;
-    case SCENE_OPTIONS: return new OptionScene;
-    default: return nullptr;
-  }
+  if (kind < 0 || kind >= SCENE_KIND_COUNT || !g_makers[kind]) return nullptr;
+  return g_makers[kind]();
 }
 
 }  // namespace
+
+void RegisterSceneKind(int kind, SceneMaker maker) {
+  if (kind >= 0 && kind < SCENE_KIND_COUNT) g_makers[kind] = maker;
+}
 
 void SetSceneFactory(SceneFactory factory) { g_factory = factory; }
 
@@ -62,12 +58,10 @@ Scene* SceneManagerData::SceneOf(int kind) {
 }
 
 namespace {
-void DeleteScene(Scene*& slot, bool isPlay) {
+void DeleteScene(Scene*& slot) {
   if (!slot) return;
   delete slot;
   slot = nullptr;
-  // A pointer to a deleted play scene must not stay readable.
-  if (isPlay) CurrentPlayScene = nullptr;
 }
 }  // namespace
 
@@ -75,7 +69,7 @@ void SceneManagerData::EnsureScene(int kind) {
   static constexpr int kDeleteOrder[] = {SCENE_TITLE, SCENE_MAP_MENU, SCENE_WORLD_MAP, SCENE_CHALLENGE_SELECT,
                                          SCENE_PLAY, SCENE_OPTIONS};
   for (int k : kDeleteOrder)
-    if (k != kind) DeleteScene(*SlotOf(k), k == SCENE_PLAY);
+    if (k != kind) DeleteScene(*SlotOf(k));
   Scene** slot = SlotOf(kind);
   if (!slot || *slot) return;
   try {
@@ -85,11 +79,10 @@ void SceneManagerData::EnsureScene(int kind) {
     ReportOutOfMemory();
     return;
   }
-  if (kind == SCENE_PLAY) CurrentPlayScene = static_cast<PlayScene*>(*slot);
 }
 
 void SceneManagerData::DestroyAllScenes() {
   static constexpr int kDeleteOrder[] = {SCENE_TITLE, SCENE_WORLD_MAP, SCENE_MAP_MENU, SCENE_CHALLENGE_SELECT,
                                          SCENE_OPTIONS, SCENE_PLAY};
-  for (int k : kDeleteOrder) DeleteScene(*SlotOf(k), k == SCENE_PLAY);
+  for (int k : kDeleteOrder) DeleteScene(*SlotOf(k));
 }

@@ -1,5 +1,6 @@
-// The scene manager: the six scene objects, the scene bookkeeping the scenes share, and the
-// per-frame driver that runs the current scene on the game thread.
+// The scene base every screen derives from and the scene manager: the six scene objects, the
+// scene bookkeeping the scenes share, and the frame that runs the current scene on the game thread.
+// The play and menu folders register their scene classes here (SceneKindRegistration).
 #pragma once
 #include <vector>
 
@@ -27,6 +28,8 @@ class Scene {
   virtual void Enter() {}
   virtual void FadeIn() {}
   virtual void Leave() {}
+  // Every frame the scene manager tells the play scene the measured frames per second.
+  virtual void FrameRateMeasured(int) {}
 
   int State = -1;  // -1: not entered yet
   int Step = 0;    // sub-state of the current state, 0 on the state's first frame
@@ -71,8 +74,16 @@ struct SceneManagerData {
 
 extern SceneManagerData SceneManager;
 
-// Builds the scene object of a kind (0..5); the menu and play subsystems give the classes.
-// Tests put their own factory in place; null restores the program's.
+// Builds the scene object of a kind (0..5) with the class registered for it; null for a kind
+// that nothing registered. Tests put their own factory in place; null restores the program's.
 using SceneFactory = Scene* (*)(int kind);
 void SetSceneFactory(SceneFactory factory);
 Scene* CreateSceneOfKind(int kind);
+
+// The program's class of a kind, registered at program start by the folder that defines it:
+//   const SceneKindRegistration kTitle(SCENE_TITLE, [] () -> Scene* { return new TitleScene; });
+using SceneMaker = Scene* (*)();
+void RegisterSceneKind(int kind, SceneMaker maker);
+struct SceneKindRegistration {
+  SceneKindRegistration(int kind, SceneMaker maker) { RegisterSceneKind(kind, maker); }
+};

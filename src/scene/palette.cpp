@@ -1,9 +1,8 @@
-#include "app/palette.h"
+#include "scene/palette.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/app_globals.h"
 #include "gfx/effect_colour.h"
 #include "gfx/graphics.h"
 #include "records/system_data.h"

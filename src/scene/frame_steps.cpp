@@ -1,15 +1,14 @@
-#include "app/frame_driver.h"
+#include "scene/frame_steps.h"
 
 #include <cstring>
 
-#include "app/app_globals.h"
+#include "runtime/window_requests.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
-#include "play/play_scene.h"
-#include "app/main_window.h"
-#include "app/scene_manager.h"
-#include "runtime/system_ini.h"
+#include "scene/scene_manager.h"
+#include "records/system_ini.h"
 #include "platform/clock.h"
+#include "platform/first_frame_notice.h"
 #include "platform/messages.h"
 #include "runtime/frame_timing.h"
 #include "runtime/checked_access.h"
@@ -22,33 +21,8 @@ int PresentByBlit = 0;
 
 namespace {
 // While the play scene exists, FrameRate holds the stage's own rate (stage set-up writes it).
-bool PlaySceneFasterThan60() { return CurrentPlayScene && SceneManager.FrameRate > 60; }
+bool PlaySceneFasterThan60() { return SceneManager.SceneOf(SCENE_PLAY) && SceneManager.FrameRate > 60; }
 }  // namespace
-
-unsigned GameLoop(void*) {
-  DDAttachDrawingThread();
-  MSG msg;
-  for (;;) {
-    Thread::CheckSuspend();
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        TraceLine("GameLoop WM_QUIT!");
-        break;
-      }
-      continue;  // the start handshake and anything else is dropped
-    }
-    if (!AppActive.load()) {
-      Sleep(1);
-      continue;
-    }
-    if (!SceneManager.RunFrame()) {
-      PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
-      break;
-    }
-  }
-  DDDetachDrawingThread();
-  return 1;
-}
 
 void WaitFrame() { DDWaitFrameDue(SceneManager.FrameRate); }
 
@@ -108,7 +82,7 @@ int SceneManagerData::RunFrame() {
 
   FrameStats.fps = MeasureFps(1);
   FrameStats.workTime = FrameWorkTime(1);
-  if (CurrentPlayScene) CurrentPlayScene->Fps = static_cast<int>(FrameStats.fps);
+  if (Scene* play = SceneOf(SCENE_PLAY)) play->FrameRateMeasured(static_cast<int>(FrameStats.fps));
   if (SystemIni.ShowFps) {
     FrameStats.workRing[FrameStats.ringIndex++] = FrameStats.workTime;
     if (FrameStats.ringIndex >= 16) {
@@ -125,5 +99,6 @@ int SceneManagerData::RunFrame() {
     Fonts[1].DrawStringInWindowF(&BackBuffer, 495, 463, 0, 0, "FPS%2d(%2d)", static_cast<int>(FrameStats.fps),
                                  static_cast<int>(FrameStats.averageWorkTime));
   PresentFrame();
+  NoteFramePresented();
   return 1;
 }

@@ -1,6 +1,5 @@
-#include "app/app_globals.h"
+#include "runtime/program_state.h"
 
-HWND MainWindowHandle = nullptr;
 std::atomic<int> AppActive{1};
 std::atomic<BYTE> InitDone{0};
 int LaunchedByEditor = 0;
