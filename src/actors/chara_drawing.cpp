@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "app/palette.h"
-#include "app/scene_manager.h"
+#include "scene/palette.h"
+#include "scene/scene_manager.h"
 #include "gfx/graphics.h"
 #include "play/status_bar.h"
 #include "records/database.h"

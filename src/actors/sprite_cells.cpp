@@ -3,7 +3,7 @@
 #include "gfx/graphics.h"
 #include "records/database.h"
 #include "runtime/checked_access.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 
 DDSURFACEDATA* MarkDrawSurface = nullptr;
 DDSURFACEDATA* EffectWorkSurface = nullptr;

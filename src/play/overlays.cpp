@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "actors/chara_drawing.h"
-#include "app/app_globals.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
 #include "gfx/font.h"
 #include "platform/messages.h"
 #include "gfx/graphics.h"
@@ -13,7 +14,7 @@
 #include "records/user_data.h"
 #include "runtime/checked_access.h"
 #include "runtime/report_log.h"
-#include "runtime/system_ini.h"
+#include "records/system_ini.h"
 
 std::list<DDSURFACEDATA> Off_Msg;
 std::list<DDSURFACEFILE> Off_MsgFiles;

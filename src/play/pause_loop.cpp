@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "app/app_globals.h"
-#include "app/frame_driver.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "scene/frame_steps.h"
 #include "gfx/graphics.h"
 #include "platform/clock.h"
 #include "platform/messages.h"

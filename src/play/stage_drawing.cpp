@@ -5,9 +5,10 @@
 
 #include "actors/chara_drawing.h"
 #include "actors/sprite_cells.h"
-#include "app/app_globals.h"
-#include "app/palette.h"
-#include "app/scene_manager.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
+#include "scene/palette.h"
+#include "scene/scene_manager.h"
 #include "gfx/effect_colour.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_globals.h"
+#include "runtime/program_state.h"
+#include "runtime/window_requests.h"
 #include "draw_fixture.h"
 #include "records/system_data.h"
 
