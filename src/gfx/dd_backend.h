@@ -88,6 +88,33 @@ class DDBackEnd {
   virtual int Present(int, int, DDSURFACEDATA*) { return 1; }
   virtual void PresentWindow() {}
   virtual void PresentFullScreen(int) {}
+
+  // Sprite and fill batches (dd_batch.h; the OpenGL back end's queue).
+  virtual void BeginBatch(int) {}
+  virtual void RegisterBatchTexture(DDSURFACEDATA*) {}
+  virtual void EndBatch() {}
+  virtual void BeginFillBatch() {}
+  virtual void EndFillBatch() {}
+
+  // Recovery (dd_recovery.h): the OpenGL device is reset, software surfaces are restored.
+  virtual bool DeviceLost() const { return false; }
+  virtual void SimulateSurfaceLoss() {}
+  virtual int RestoreDevice() = 0;
+  virtual bool IsPrimaryLost() const { return false; }
+  virtual bool RestoreSurfaces() = 0;
+  virtual void TraceDialogModeFailure(int) {}
+
+  // The surface table and palettes (surface_table.h).
+  virtual void AliasSurfaceTable() {}
+  virtual int CheckBitmapSize(int* tooLarge, const char* fileName, int widthLimit, int heightLimit) = 0;
+  // Reads the 16 x 16 swatches (rows 8 to 23) of a palette picture into the palette.
+  virtual void ReadPaletteSwatches(PALETTEENTRY* palette, DDSURFACEDATA* picture) = 0;
+  // Takes an 8-bit picture's colour table into the palette, and shows the palette where the
+  // back end has a display palette.
+  virtual void TakeColourTable(PALETTEENTRY* palette, const BitmapImage& image) = 0;
+  // The key colour from a picture's first pixel (source: its own colour; pixel: as stored).
+  virtual void SetKeyFromPicture(const RGBTRIPLE& source, DWORD pixel) = 0;
+  virtual void SetTransmit(BYTE red, BYTE green, BYTE blue) = 0;
 };
 
 // The running back end: the software one until DDInit chooses, and again after DDUnInit.

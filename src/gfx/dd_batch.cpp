@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gfx/dd_backend.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/gpu_bridge.h"
@@ -60,14 +61,19 @@ void DDDrawQuadRun(const DDBATCHQUAD* quads, int count) {
   DDDrawQuads(first.lpDst, first.lpSrc, b.vertices.data(), count, st);
 }
 
-void DDBeginFillBatch() {
-  if (!lpDTCon) return;
+void DDBeginFillBatch() { DDActiveBackEnd().BeginFillBatch(); }
+void DDEndFillBatch() { DDActiveBackEnd().EndFillBatch(); }
+void DDBeginBatch(int sort) { DDActiveBackEnd().BeginBatch(sort); }
+void DDRegisterBatchTexture(DDSURFACEDATA* src) { DDActiveBackEnd().RegisterBatchTexture(src); }
+void DDEndBatch() { DDActiveBackEnd().EndBatch(); }
+
+void DTBeginFillBatch() {
   b.fills.clear();
   b.fillOn = true;
 }
 
-void DDEndFillBatch() {
-  if (lpDTCon && !b.fills.empty()) {
+void DTEndFillBatch() {
+  if (!b.fills.empty()) {
     std::vector<DDFILLITEM> fills;
     fills.swap(b.fills);
     b.fillOn = false;
@@ -95,10 +101,9 @@ void DDEndFillBatch() {
   b.fillOn = false;
 }
 
-void DDBeginBatch(int sort) {
-  if (!lpDTCon) return;
+void DTBeginBatch(int sort) {
   // A begin inside an open batch draws what is queued first, so nothing is dropped.
-  if (b.spriteOn && !b.quads.empty()) DDEndBatch();
+  if (b.spriteOn && !b.quads.empty()) DTEndBatch();
   b.spriteOn = true;
   b.sortOn = sort != 0;
   b.quads.clear();
@@ -106,16 +111,16 @@ void DDBeginBatch(int sort) {
   b.sequence = 0;
 }
 
-void DDRegisterBatchTexture(DDSURFACEDATA* src) {
-  if (!lpDTCon || !b.spriteOn || !b.sortOn || !src) return;
+void DTRegisterBatchTexture(DDSURFACEDATA* src) {
+  if (!b.spriteOn || !b.sortOn || !src) return;
   DDFollowAlias(src);  // quads carry the surface that holds the texture
   for (const auto& r : b.registry)
     if (r.lpSrc == src) return;
   b.registry.push_back({src, static_cast<int>(b.registry.size() + 1) * 100000});
 }
 
-void DDEndBatch() {
-  if (lpDTCon && b.spriteOn && !b.quads.empty()) {
+void DTEndBatch() {
+  if (b.spriteOn && !b.quads.empty()) {
     std::vector<DDBATCHQUAD> quads;
     quads.swap(b.quads);
     b.spriteOn = false;
@@ -136,7 +141,7 @@ void DDEndBatch() {
   b.spriteOn = false;
 }
 
-bool DDSpriteBatchOn() { return lpDTCon && b.spriteOn; }
+bool DDSpriteBatchOn() { return b.spriteOn; }
 
 void DDQueueBatchQuad(DDBATCHQUAD quad) {
   int key = 0;
@@ -149,7 +154,7 @@ void DDQueueBatchQuad(DDBATCHQUAD quad) {
   b.quads.push_back(quad);
 }
 
-bool DDFillBatchOn() { return lpDTCon && b.fillOn; }
+bool DDFillBatchOn() { return b.fillOn; }
 
 void DDQueueFill(const DDFILLITEM& item) { b.fills.push_back(item); }
 

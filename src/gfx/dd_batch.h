@@ -43,3 +43,10 @@ const std::vector<DDBATCHQUAD>& DDQueuedBatchQuads();
 void DDEndBatchStateReset();
 // Draws a run of quads sharing source, destination and state (the blit path uses it too).
 void DDDrawQuadRun(const DDBATCHQUAD* quads, int count);
+
+// The OpenGL back end's queue behind the begin and end operations above.
+void DTBeginFillBatch();
+void DTEndFillBatch();
+void DTBeginBatch(int sort);
+void DTRegisterBatchTexture(DDSURFACEDATA* src);
+void DTEndBatch();

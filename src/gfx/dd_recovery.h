@@ -16,6 +16,7 @@ extern void (*DDRebuildFontAtlases)();
 // inject a loss to drive the recovery paths.
 enum class DDDeviceState { Ok, Lost, NotReset };
 bool DDDeviceLost();
+DDDeviceState DDCurrentDeviceState();
 void DDSimulateDeviceState(DDDeviceState state);
 // Marks the software primary surface, back buffer and fixed-table surfaces lost, with their
 // pixels scrambled, as a display change would leave them.

@@ -16,6 +16,7 @@
 #include "gfx/frame_statistics.h"
 #include "runtime/frame_timing.h"
 #include "gfx/gpu_bridge.h"
+#include "gfx/surface_table.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/video_output.h"
@@ -24,6 +25,8 @@
 namespace {
 
 bool g_failNextDevice = false;
+
+bool IsEmptyName(const char* n) { return !n[0] || (n[0] == 'E' && n[1] == 0); }
 
 const DDPIXELINFO kInfo1555{10, 5, 0, 15, 31, 31, 31, 1};
 const DDPIXELINFO kInfo8888{16, 8, 0, 24, 255, 255, 255, 255};
@@ -616,6 +619,132 @@ class GlBackEnd final : public DDBackEnd {
     DDMaybeWriteFramePng();
     VideoPresent(nullptr, 0, GpuTextureOf(BackBuffer), BackBuffer.nWidth, BackBuffer.nHeight);
     return 1;
+  }
+
+  // ---- Batches ----
+  void BeginBatch(int sort) override { DTBeginBatch(sort); }
+  void RegisterBatchTexture(DDSURFACEDATA* src) override { DTRegisterBatchTexture(src); }
+  void EndBatch() override { DTEndBatch(); }
+  void BeginFillBatch() override { DTBeginFillBatch(); }
+  void EndFillBatch() override { DTEndFillBatch(); }
+
+  // ---- Recovery ----
+  bool DeviceLost() const override { return DDCurrentDeviceState() != DDDeviceState::Ok; }
+
+  int RestoreDevice() override {
+    // Walk a copy: recreating mirrored entries adds and removes temporary surfaces.
+    std::vector<DDSURFACEDATA*> listed(SurfaceRestoreList.begin(), SurfaceRestoreList.end());
+    for (DDSURFACEDATA* sd : listed) {
+      if (sd->lpDT && sd->lpDT->memoryType != DTMEMORYTYPE_SYSTEM) GpuReleaseTexture(*sd);
+    }
+    int i = 0;
+    for (Font* f : FontRegistry) {
+      (void)f;
+      TraceF("Font i = %d", i++);
+    }
+    TraceLine("a-");
+    DDDeviceState state = DDCurrentDeviceState();
+    if (state != DDDeviceState::NotReset && state != DDDeviceState::Ok) {
+      TraceLine("復旧失敗…リセット可能な状態ではありません…");
+      return 0;
+    }
+    TraceLine("a");
+    DDSimulateDeviceState(DDDeviceState::Ok);
+    GpuCreateBackBuffer(BackBuffer);
+    i = 0;
+    for (DDSURFACEDATA* sd : listed) {
+      if (std::find(SurfaceRestoreList.begin(), SurfaceRestoreList.end(), sd) == SurfaceRestoreList.end()) continue;
+      TraceF("i = %d lpSD->szSurfaceType = %s lpSD->szFileName = %s Size = (%d,%d)", i++, sd->szSurfaceType,
+             sd->szFileName, sd->nWidth, sd->nHeight);
+      bool ok;
+      if (!IsEmptyName(sd->szFileName)) {
+        ok = CreateSurfaceFromFile(sd, sd->szFileName, sd->lpDT->bKey, ScreenBpp, sd->nDDMemoryType,
+                                   sd->lpDT->memoryType, 0, sd->lpDT->lpPaletteMap != nullptr, sd->nMirrorWidth,
+                                   sd->nMirrorHeight, 1) == 0;
+      } else {
+        ok = CreateSurface(sd, sd->nWidth, sd->nHeight, sd->lpDT->bKey, sd->nDDMemoryType, sd->lpDT->memoryType, 0, 1);
+        sd->bLost = 1;
+      }
+      if (!ok) TraceLine("Err");
+    }
+    if (DDRebuildFontAtlases) DDRebuildFontAtlases();
+    if (!DDWindowed) VideoRestoreWindow();
+    TraceLine("Restore Out");
+    return 1;
+  }
+
+  bool RestoreSurfaces() override {
+    TraceLine("D3DではDDRestoreは未対応");
+    return true;
+  }
+
+  void TraceDialogModeFailure(int on) override {
+    if (on) TraceLine("D3D_OK != lpDevice->SetDialogBoxMode(TRUE)");
+  }
+
+  // ---- The surface table and palettes ----
+  void AliasSurfaceTable() override { DDLinkSurfaceTableAliases(); }
+
+  int CheckBitmapSize(int*, const char*, int, int) override { return 1; }
+
+  void ReadPaletteSwatches(PALETTEENTRY* palette, DDSURFACEDATA* picture) override {
+    DTLockGuard lock(picture, true);
+    if (!lock.Locked()) {
+      TraceLine("DDSetPalette_UnPal Lock Err");
+      return;
+    }
+    for (int row = 8; row < 24 && row < lock.m_lpSD->nHeight; ++row) {
+      for (int col = 0; col < 16 && col < lock.m_lpSD->nWidth; ++col) {
+        PALETTEENTRY& e = palette[16 * (row - 8) + col];
+        DWORD p = ReadPixel(lock.Row(row), col, lock.m_nBytes);
+        if (lock.m_nBpp == 16) {
+          if (!(p & 0x8000)) continue;  // transparent texels leave their entry
+          DWORD argb = PixelToArgb(PixelFormat::ARGB1555, p);
+          e.peRed = static_cast<BYTE>(argb >> 16), e.peGreen = static_cast<BYTE>(argb >> 8);
+          e.peBlue = static_cast<BYTE>(argb);
+        } else if (lock.m_nBpp == 32) {
+          if ((p >> 24) == 0) continue;
+          e.peRed = static_cast<BYTE>(p >> 16), e.peGreen = static_cast<BYTE>(p >> 8), e.peBlue = static_cast<BYTE>(p);
+          e.peFlags = static_cast<BYTE>(p >> 24);
+        }
+      }
+    }
+  }
+
+  void TakeColourTable(PALETTEENTRY* palette, const BitmapImage& image) override {
+    if (image.bitCount != 8) return;
+    for (int i = 0; i < 256; ++i) {
+      const BitmapColor& c = image.colorTable[static_cast<size_t>(i)];
+      palette[i] = PALETTEENTRY{c.red, c.green, c.blue, 255};
+    }
+  }
+
+  void SetKeyFromPicture(const RGBTRIPLE& source, DWORD p) override {
+    lpDTCon->rgbTransmit16Source = source;
+    if (ScreenBpp == 16) {
+      SetTransmit(source.rgbtRed, source.rgbtGreen, source.rgbtBlue);
+      lpDTCon->wTransmit_16 = static_cast<WORD>(p | 0x8000);
+      TraceF("SetTrans(filename) lpDTCon->wTransmit_16 = (%x)", lpDTCon->wTransmit_16);
+    } else {
+      SetTransmit(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
+    }
+  }
+
+  void SetTransmit(BYTE red, BYTE green, BYTE blue) override {
+    DTCON& c = *lpDTCon;
+    c.rgbTransmit = RGBTRIPLE{blue, green, red};
+    TraceF("SetTrans lpDTCon->rgbTransmit.rgbtRed = %d,lpDTCon->rgbTransmit.rgbtGreen = %d,"
+           "lpDTCon->rgbTransmit.rgbtBlue = %d",
+           red, green, blue);
+    c.dwTransparentColor = 0;
+    c.dwKeyColor = 0xFF000000u | (static_cast<DWORD>(red) << 16) | (green << 8) | blue;
+    c.wTransparent16 = 0;
+    if (ScreenBpp == 16) {
+      c.wTransmit_16 = static_cast<WORD>(ArgbToPixel(PixelFormat::ARGB1555, c.dwKeyColor));
+    } else if (ScreenBpp == 32) {
+      c.wTransmit_16 = 0;
+      DDKeyPixel = c.dwTransparentColor;
+    }
   }
 };
 

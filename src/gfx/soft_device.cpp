@@ -9,6 +9,7 @@
 #include "gfx/bitmap_file.h"
 #include "gfx/dd_backend.h"
 #include "gfx/dd_device.h"
+#include "gfx/dd_recovery.h"
 #include "gfx/gpu_bridge.h"
 #include "platform/clock.h"
 #include "platform/video_output.h"
@@ -21,7 +22,17 @@ namespace {
 const DDPIXELINFO kSoft565{11, 5, 0, 0, 31, 63, 31, 0};
 const DDPIXELINFO kSoft888{16, 8, 0, 0, 255, 255, 255, 0};
 
-SoftSurface* Soft(DDSURFACEDATA* sd) { return sd && sd->lpDDS ? sd->lpDDS->lpSurface : nullptr; }
+SoftSurface* Soft(const DDSURFACEDATA* sd) { return sd && sd->lpDDS ? sd->lpDDS->lpSurface : nullptr; }
+
+bool IsEmptyName(const char* n) { return !n[0] || (n[0] == 'E' && n[1] == 0); }
+
+// An injected loss: the surface marked lost, video-memory pixels scrambled.
+void Lose(DDSURFACEDATA& sd) {
+  SoftSurface* s = Soft(&sd);
+  if (!s) return;
+  s->lost = true;
+  if (s->memoryType == 0) std::fill(s->pixels.begin(), s->pixels.end(), static_cast<std::uint8_t>(0xA5));
+}
 
 // ---- Row work ------------------------------------------------------------------------------
 
@@ -570,6 +581,112 @@ class SoftBackEnd final : public DDBackEnd {
   // ---- Presentation ----
   void PresentWindow() override { PresentPixels(); }
   void PresentFullScreen(int) override { PresentPixels(); }
+
+  // ---- Recovery ----
+  void SimulateSurfaceLoss() override {
+    Lose(PrimarySurface);
+    Lose(BackBuffer);
+    if (DDSurfaceTableArg)
+      for (int i = 0; i < DDSurfaceCountArg; ++i) Lose(DDSurfaceTableArg[i]);
+  }
+
+  int RestoreDevice() override {
+    TraceLine("DDではDDRestoreSurfaceは未対応");
+    return 1;
+  }
+
+  bool IsPrimaryLost() const override {
+    SoftSurface* s = Soft(&PrimarySurface);
+    return s && s->lost;
+  }
+
+  bool RestoreSurfaces() override {
+    if (!IsPrimaryLost()) return true;
+    PrimarySurface.lpDDS->lpSurface->lost = false;
+    if (SoftSurface* b = Soft(&BackBuffer)) b->lost = false;
+    if (DDSurfaceTableArg) {
+      for (int i = 0; i < DDSurfaceCountArg; ++i) {
+        DDSURFACEDATA& sd = DDSurfaceTableArg[i];
+        SoftSurface* s = Soft(&sd);
+        if (!s || !s->lost) continue;
+        s->lost = false;
+        if (s->memoryType != 0) continue;  // system memory keeps its pixels
+        if (IsEmptyName(sd.szFileName)) {
+          sd.bLost = 1;
+        } else {
+          ReloadBitmap(&sd, ScreenBpp);
+        }
+      }
+    }
+    if (ScreenBpp == 8 && lpDDPalette) lpDDPalette->SetEntries(0, 256, WorkPalette);
+    if (DDRebuildFontAtlases) DDRebuildFontAtlases();
+    return true;
+  }
+
+  // ---- The surface table and palettes ----
+  int CheckBitmapSize(int* tooLarge, const char* fileName, int widthLimit, int heightLimit) override {
+    BitmapImage image;
+    if (!LoadBitmapFileOk(fileName ? fileName : "", image)) {
+      if (tooLarge) *tooLarge = 0;
+      return 0;
+    }
+    if (tooLarge) *tooLarge = image.width > widthLimit || image.height > heightLimit ? 1 : 0;
+    return 1;
+  }
+
+  void ReadPaletteSwatches(PALETTEENTRY* palette, DDSURFACEDATA* picture) override {
+    DTLockGuard lock(picture, true);
+    if (!lock.Locked()) return;
+    for (int row = 8; row < 24 && row < lock.m_lpSD->nHeight; ++row) {
+      for (int col = 0; col < 16 && col < lock.m_lpSD->nWidth; ++col) {
+        PALETTEENTRY& e = palette[16 * (row - 8) + col];
+        DWORD p = ReadPixel(lock.Row(row), col, lock.m_nBytes);
+        if (lock.m_nBpp == 16) {
+          // The software screen has no alpha: every swatch counts, at the pixel's channel widths.
+          e.peRed = static_cast<BYTE>((p >> PixelInfo.nRedShift) & PixelInfo.nRedMax);
+          e.peGreen = static_cast<BYTE>((p >> PixelInfo.nGreenShift) & PixelInfo.nGreenMax);
+          e.peBlue = static_cast<BYTE>((p >> PixelInfo.nBlueShift) & PixelInfo.nBlueMax);
+        } else if (lock.m_nBpp == 32) {
+          e.peRed = static_cast<BYTE>(p >> 16), e.peGreen = static_cast<BYTE>(p >> 8), e.peBlue = static_cast<BYTE>(p);
+        }
+      }
+    }
+  }
+
+  void TakeColourTable(PALETTEENTRY* palette, const BitmapImage& image) override {
+    if (ScreenBpp != 8) return;
+    if (image.bitCount == 8) {
+      for (int i = 0; i < 256; ++i) {
+        const BitmapColor& c = image.colorTable[static_cast<size_t>(i)];
+        BYTE flags = (i < 10 || i >= 246) ? PC_EXPLICIT : PC_RESERVED;
+        palette[i] = PALETTEENTRY{c.red, c.green, c.blue, flags};
+      }
+    }
+    if (lpDDPalette) lpDDPalette->SetEntries(0, 256, palette);
+  }
+
+  void SetKeyFromPicture(const RGBTRIPLE& source, DWORD p) override {
+    lpDDCon->rgbTransmit16Source = source;
+    DDKeyPixel = p;
+    if (ScreenBpp == 32)
+      lpDDCon->rgbKey = RGBTRIPLE{static_cast<BYTE>(p), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p >> 16)};
+  }
+
+  void SetTransmit(BYTE red, BYTE green, BYTE blue) override {
+    if (ScreenBpp == 16) {
+      DDKeyPixel = DDPackPixel(PixelInfo, red, green, blue);
+      TraceLine("※16bit色で　DDSetTransmit(BYTE cbRed,BYTE cbGreen,BYTE cbBlue)　は未対応！");
+      int r, g, b;
+      DDUnpackPixel(PixelInfo, DDKeyPixel, r, g, b);
+      ShowDebugErrorBoxF("Tr %d RGB32(%d,%d,%d) -> RGB16(%d,%d,%d)", static_cast<int>(DDKeyPixel), red, green, blue, r,
+                         g, b);
+    } else if (ScreenBpp == 32) {
+      DDKeyPixel = (static_cast<DWORD>(red) << PixelInfo.nRedShift) |
+                   (static_cast<DWORD>(green) << PixelInfo.nGreenShift) |
+                   (static_cast<DWORD>(blue) << PixelInfo.nBlueShift);
+      if (lpDDCon) lpDDCon->rgbKey = RGBTRIPLE{blue, green, red};
+    }
+  }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gfx/bitmap_file.h"
+#include "gfx/dd_backend.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_surface.h"
 #include "gfx/gpu_bridge.h"
@@ -76,8 +77,9 @@ void BuildSurfaceFileTable() {
   empty(70, 1024, 1024, 1, 1, DTMEMORYTYPE_SYSTEM, 0);
 }
 
-void AliasSurfaceTableEntries() {
-  if (!lpDTCon) return;
+void AliasSurfaceTableEntries() { DDActiveBackEnd().AliasSurfaceTable(); }
+
+void DDLinkSurfaceTableAliases() {
   auto link = [](int from, int to) { SurfaceTable[from].lpAlias = &SurfaceTable[to]; };
   link(3, 2);
   for (int c = 0; c < 8; ++c) {
@@ -126,48 +128,11 @@ bool DDLoadSurfaceTable(DDSURFACEDATA* surfaces, const int* indices, int count) 
 }
 
 int DDCheckBitmapSize(int* tooLarge, const char* fileName, int widthLimit, int heightLimit) {
-  if (lpDTCon) return 1;
-  BitmapImage image;
-  if (!LoadBitmapFileOk(fileName ? fileName : "", image)) {
-    if (tooLarge) *tooLarge = 0;
-    return 0;
-  }
-  if (tooLarge) *tooLarge = image.width > widthLimit || image.height > heightLimit ? 1 : 0;
-  return 1;
+  return DDActiveBackEnd().CheckBitmapSize(tooLarge, fileName, widthLimit, heightLimit);
 }
 
 int DDSetPalette_UnPal(PALETTEENTRY* palette, DDSURFACEDATA* sd) {
-  if (!palette || !sd) return 1;
-  DTLockGuard lock(sd, true);
-  if (!lock.Locked()) {
-    if (lpDTCon) TraceLine("DDSetPalette_UnPal Lock Err");
-    return 1;
-  }
-  for (int row = 8; row < 24 && row < lock.m_lpSD->nHeight; ++row) {
-    for (int col = 0; col < 16 && col < lock.m_lpSD->nWidth; ++col) {
-      PALETTEENTRY& e = palette[16 * (row - 8) + col];
-      DWORD p = ReadPixel(lock.Row(row), col, lock.m_nBytes);
-      if (lpDTCon) {
-        if (lock.m_nBpp == 16) {
-          if (!(p & 0x8000)) continue;  // transparent texels leave their entry
-          DWORD argb = PixelToArgb(PixelFormat::ARGB1555, p);
-          e.peRed = static_cast<BYTE>(argb >> 16), e.peGreen = static_cast<BYTE>(argb >> 8);
-          e.peBlue = static_cast<BYTE>(argb);
-        } else if (lock.m_nBpp == 32) {
-          if ((p >> 24) == 0) continue;
-          e.peRed = static_cast<BYTE>(p >> 16), e.peGreen = static_cast<BYTE>(p >> 8), e.peBlue = static_cast<BYTE>(p);
-          e.peFlags = static_cast<BYTE>(p >> 24);
-        }
-      } else if (lock.m_nBpp == 16) {
-        // The software screen has no alpha: every swatch counts, at the pixel's channel widths.
-        e.peRed = static_cast<BYTE>((p >> PixelInfo.nRedShift) & PixelInfo.nRedMax);
-        e.peGreen = static_cast<BYTE>((p >> PixelInfo.nGreenShift) & PixelInfo.nGreenMax);
-        e.peBlue = static_cast<BYTE>((p >> PixelInfo.nBlueShift) & PixelInfo.nBlueMax);
-      } else if (lock.m_nBpp == 32) {
-        e.peRed = static_cast<BYTE>(p >> 16), e.peGreen = static_cast<BYTE>(p >> 8), e.peBlue = static_cast<BYTE>(p);
-      }
-    }
-  }
+  if (palette && sd) DDActiveBackEnd().ReadPaletteSwatches(palette, sd);
   return 1;
 }
 
@@ -175,18 +140,7 @@ bool DDLoadPaletteFromFile(PALETTEENTRY* palette, const char* fileName) {
   if (!palette) return false;
   BitmapImage image;
   if (!LoadBitmapFileOk(fileName ? fileName : "", image)) return false;
-  if (image.bitCount == 8) {
-    for (int i = 0; i < 256; ++i) {
-      const BitmapColor& c = image.colorTable[static_cast<size_t>(i)];
-      if (lpDTCon) {
-        palette[i] = PALETTEENTRY{c.red, c.green, c.blue, 255};
-      } else if (ScreenBpp == 8) {
-        BYTE flags = (i < 10 || i >= 246) ? PC_EXPLICIT : PC_RESERVED;
-        palette[i] = PALETTEENTRY{c.red, c.green, c.blue, flags};
-      }
-    }
-  }
-  if (!lpDTCon && ScreenBpp == 8 && lpDDPalette) lpDDPalette->SetEntries(0, 256, palette);
+  DDActiveBackEnd().TakeColourTable(palette, image);
   if (ScreenBpp == 16 || ScreenBpp == 24 || ScreenBpp == 32) {
     DDSURFACEDATA temp;
     if (DDCreateSurfaceFromFile(&temp, fileName, 0, ScreenBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) == 0)
@@ -217,21 +171,7 @@ bool DDSetTransmit(const char* fileName) {
       TraceLine("Lock 失敗！");
       ok = false;
     } else {
-      DWORD p = ReadPixel(lock.Row(0), 0, lock.m_nBytes);
-      if (!lpDTCon) {
-        lpDDCon->rgbTransmit16Source = source;
-        DDKeyPixel = p;
-        if (ScreenBpp == 32)
-          lpDDCon->rgbKey = RGBTRIPLE{static_cast<BYTE>(p), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p >> 16)};
-      } else if (ScreenBpp == 16) {
-        lpDTCon->rgbTransmit16Source = source;
-        DDSetTransmit(source.rgbtRed, source.rgbtGreen, source.rgbtBlue);
-        lpDTCon->wTransmit_16 = static_cast<WORD>(p | 0x8000);
-        TraceF("SetTrans(filename) lpDTCon->wTransmit_16 = (%x)", lpDTCon->wTransmit_16);
-      } else {
-        lpDTCon->rgbTransmit16Source = source;
-        DDSetTransmit(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
-      }
+      DDActiveBackEnd().SetKeyFromPicture(source, ReadPixel(lock.Row(0), 0, lock.m_nBytes));
     }
   }
   DDReleaseSurface(&temp);
@@ -239,33 +179,6 @@ bool DDSetTransmit(const char* fileName) {
 }
 
 bool DDSetTransmit(BYTE red, BYTE green, BYTE blue) {
-  if (lpDTCon) {
-    DTCON& c = *lpDTCon;
-    c.rgbTransmit = RGBTRIPLE{blue, green, red};
-    TraceF("SetTrans lpDTCon->rgbTransmit.rgbtRed = %d,lpDTCon->rgbTransmit.rgbtGreen = %d,lpDTCon->rgbTransmit.rgbtBlue = %d",
-           red, green, blue);
-    c.dwTransparentColor = 0;
-    c.dwKeyColor = 0xFF000000u | (static_cast<DWORD>(red) << 16) | (green << 8) | blue;
-    c.wTransparent16 = 0;
-    if (ScreenBpp == 16) {
-      c.wTransmit_16 = static_cast<WORD>(ArgbToPixel(PixelFormat::ARGB1555, c.dwKeyColor));
-    } else if (ScreenBpp == 32) {
-      c.wTransmit_16 = 0;
-      DDKeyPixel = c.dwTransparentColor;
-    }
-    return true;
-  }
-  if (ScreenBpp == 16) {
-    DDKeyPixel = DDPackPixel(PixelInfo, red, green, blue);
-    TraceLine("※16bit色で　DDSetTransmit(BYTE cbRed,BYTE cbGreen,BYTE cbBlue)　は未対応！");
-    int r, g, b;
-    DDUnpackPixel(PixelInfo, DDKeyPixel, r, g, b);
-    ShowDebugErrorBoxF("Tr %d RGB32(%d,%d,%d) -> RGB16(%d,%d,%d)", static_cast<int>(DDKeyPixel), red, green, blue, r, g,
-                       b);
-  } else if (ScreenBpp == 32) {
-    DDKeyPixel = (static_cast<DWORD>(red) << PixelInfo.nRedShift) | (static_cast<DWORD>(green) << PixelInfo.nGreenShift) |
-                 (static_cast<DWORD>(blue) << PixelInfo.nBlueShift);
-    if (lpDDCon) lpDDCon->rgbKey = RGBTRIPLE{blue, green, red};
-  }
+  DDActiveBackEnd().SetTransmit(red, green, blue);
   return true;
 }

@@ -11,6 +11,8 @@ extern DDSURFACEFILE SurfaceFileTable[kSurfaceTableSize];
 void BuildSurfaceFileTable();
 // OpenGL only: entries that show another entry's picture share its texture.
 void AliasSurfaceTableEntries();
+// The table's entries that share another entry's texture (the OpenGL back end's aliases).
+void DDLinkSurfaceTableAliases();
 bool DDLoadSurfaceTable(DDSURFACEDATA* surfaces, const int* indices, int count);
 int DDCheckBitmapSize(int* tooLarge, const char* fileName, int widthLimit, int heightLimit);
 bool DDLoadPaletteFromFile(PALETTEENTRY* palette, const char* fileName);

@@ -44,16 +44,6 @@ void ResetReservedEntries(BlockDefinition& block, CharacterDefinition& character
 
 CommonPaletteRecord::CommonPaletteRecord() : blocks(1), characters(1), items(1) { ClearFields(); }
 
-CommonPaletteRecord::CommonPaletteRecord(const CommonPaletteRecord& other) : RecordOf(other) { *this = other; }
-
-CommonPaletteRecord& CommonPaletteRecord::operator=(const CommonPaletteRecord& other) {
-  if (this == &other) return *this;
-  DataRecord::operator=(other);
-  blocks = other.blocks;
-  characters = other.characters;
-  items = other.items;
-  return *this;
-}
 
 void CommonPaletteRecord::RegisterFields(DataVersion) { ClearFieldTables(); }
 

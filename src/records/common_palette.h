@@ -9,8 +9,6 @@
 class CommonPaletteRecord : public RecordOf<CommonPaletteRecord> {
  public:
   CommonPaletteRecord();
-  CommonPaletteRecord(const CommonPaletteRecord& other);
-  CommonPaletteRecord& operator=(const CommonPaletteRecord& other);
   void RegisterFields(DataVersion version) override;
   // Definitions read meanwhile link to this palette (kind 1).
   void Load(RecordFile& file) override;

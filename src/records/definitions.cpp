@@ -101,9 +101,7 @@ ItemDefinition* FindPaletteItem(int paletteKind, int index) {
 
 // -------------------------------------------------------------------- blocks
 
-BlockDefinition::BlockDefinition() : inheritFlags(kBlockInheritGroups, 0) {
-    RegisterFields(WriteVersion);
-}
+BlockDefinition::BlockDefinition() : inheritFlags(kBlockInheritGroups, 0) {}
 
 void BlockDefinition::RegisterFields(DataVersion) {
     ClearFieldTables();
@@ -202,9 +200,7 @@ void BlockDefinition::ValidateItemLink() {
 
 // ---------------------------------------------------------------- characters
 
-CharacterDefinition::CharacterDefinition() : inheritFlags(kCharacterInheritGroups, 0) {
-    RegisterFields(WriteVersion);
-}
+CharacterDefinition::CharacterDefinition() : inheritFlags(kCharacterInheritGroups, 0) {}
 
 void CharacterDefinition::RegisterFields(DataVersion version) {
     ClearFieldTables();
@@ -450,9 +446,7 @@ double CharacterDefinition::MemberOffsetY(int member, int facing) const {
 
 // --------------------------------------------------------------------- items
 
-ItemDefinition::ItemDefinition() : inheritFlags(kItemInheritGroups, 0) {
-    RegisterFields(WriteVersion);
-}
+ItemDefinition::ItemDefinition() : inheritFlags(kItemInheritGroups, 0) {}
 
 void ItemDefinition::RegisterFields(DataVersion) {
     ClearFieldTables();

@@ -26,8 +26,6 @@ inline constexpr int kItemInheritGroups = 13;
 class BlockDefinition : public RecordOf<BlockDefinition> {
 public:
     BlockDefinition();
-    BlockDefinition(const BlockDefinition& other) = default;
-    BlockDefinition& operator=(const BlockDefinition& other) = default;
     ~BlockDefinition() override = default;
 
     void RegisterFields(DataVersion version) override;
@@ -72,8 +70,6 @@ public:
 class CharacterDefinition : public RecordOf<CharacterDefinition> {
 public:
     CharacterDefinition();
-    CharacterDefinition(const CharacterDefinition& other) = default;
-    CharacterDefinition& operator=(const CharacterDefinition& other) = default;
     ~CharacterDefinition() override = default;
 
     void RegisterFields(DataVersion version) override;
@@ -156,8 +152,6 @@ public:
 class ItemDefinition : public RecordOf<ItemDefinition> {
 public:
     ItemDefinition();
-    ItemDefinition(const ItemDefinition& other) = default;
-    ItemDefinition& operator=(const ItemDefinition& other) = default;
     ~ItemDefinition() override = default;
 
     void RegisterFields(DataVersion version) override;

@@ -103,7 +103,7 @@ bool ShouldEraseFlaggedFlows() { return !LaunchedByEditor && SystemData.keepRemo
 
 // ---------------------------------------------------------------- conditions
 
-ConditionRecord::ConditionRecord() { RegisterFields(WriteVersion); }
+ConditionRecord::ConditionRecord() = default;
 
 void ConditionRecord::RegisterFields(DataVersion version) {
     ClearFieldTables();
@@ -176,9 +176,11 @@ void KeyConditionRecord::Save(RecordFile& file) {
 
 // --------------------------------------------------------------------- flows
 
-FlowRecord::FlowRecord() { RegisterFields(WriteVersion); }
+FlowRecord::FlowRecord() = default;
 FlowRecord::FlowRecord(const FlowRecord& other) = default;
+FlowRecord::FlowRecord(FlowRecord&& other) noexcept = default;
 FlowRecord& FlowRecord::operator=(const FlowRecord& other) = default;
+FlowRecord& FlowRecord::operator=(FlowRecord&& other) noexcept = default;
 FlowRecord::~FlowRecord() = default;
 
 void FlowRecord::RegisterFields(DataVersion version) {
@@ -227,7 +229,7 @@ void FlowRecord::ValidatePaletteLinks() {
 
 // ------------------------------------------------------------------ commands
 
-CommandRecord::CommandRecord() { RegisterFields(WriteVersion); }
+CommandRecord::CommandRecord() = default;
 
 CommandRecord::CommandRecord(const CommandRecord& other)
     : RecordOf(other), itemFlag(other.itemFlag), kind(other.kind), params(other.params), text(other.text),
@@ -256,6 +258,8 @@ CommandRecord& CommandRecord::operator=(const CommandRecord& other) {
     return *this;
 }
 
+CommandRecord::CommandRecord(CommandRecord&& other) noexcept = default;
+CommandRecord& CommandRecord::operator=(CommandRecord&& other) noexcept = default;
 CommandRecord::~CommandRecord() = default;
 
 void CommandRecord::RegisterFields(DataVersion) {

@@ -19,8 +19,6 @@
 class ConditionRecord : public RecordOf<ConditionRecord> {
 public:
     ConditionRecord();
-    ConditionRecord(const ConditionRecord& other) = default;
-    ConditionRecord& operator=(const ConditionRecord& other) = default;
     ~ConditionRecord() override = default;
 
     void RegisterFields(DataVersion version) override;
@@ -63,8 +61,6 @@ public:
     static constexpr int kKeyCount = 19;
 
     KeyConditionRecord();
-    KeyConditionRecord(const KeyConditionRecord& other) = default;
-    KeyConditionRecord& operator=(const KeyConditionRecord& other) = default;
     ~KeyConditionRecord() override = default;
 
     void RegisterFields(DataVersion version) override;
@@ -89,8 +85,11 @@ class CommandRecord;
 class FlowRecord : public RecordOf<FlowRecord> {
 public:
     FlowRecord();
+    // Defaulted where CommandRecord is complete.
     FlowRecord(const FlowRecord& other);
+    FlowRecord(FlowRecord&& other) noexcept;
     FlowRecord& operator=(const FlowRecord& other);
+    FlowRecord& operator=(FlowRecord&& other) noexcept;
     ~FlowRecord() override;
 
     void RegisterFields(DataVersion version) override;
@@ -116,9 +115,11 @@ public:
 class CommandRecord : public RecordOf<CommandRecord> {
 public:
     CommandRecord();
-    // Copies get their own settings objects, never the source's.
+    // Copies get their own settings objects, never the source's; a move hands them over.
     CommandRecord(const CommandRecord& other);
+    CommandRecord(CommandRecord&& other) noexcept;
     CommandRecord& operator=(const CommandRecord& other);
+    CommandRecord& operator=(CommandRecord&& other) noexcept;
     ~CommandRecord() override;
 
     void RegisterFields(DataVersion version) override;

@@ -10,7 +10,7 @@ size_t EffectTableSize() { return ProjectDatabase.Effect.size(); }
 
 }  // namespace
 
-cEdMove::cEdMove() { RegisterFields(WriteVersion); }
+cEdMove::cEdMove() = default;
 
 void cEdMove::RegisterFields(DataVersion version) {
     ClearFieldTables();
@@ -63,7 +63,7 @@ void cEdMove::Load(RecordFile& file) {
 
 void cEdMove::Save(RecordFile& file) { RecordOf::Save(file); }
 
-cEdShot::cEdShot() { RegisterFields(WriteVersion); }
+cEdShot::cEdShot() = default;
 
 // File order differs from the member order in two places: range before
 // range limit, and spare hero / spare characters before the summon palette.

@@ -21,10 +21,8 @@
 class cEdMove : public RecordOf<cEdMove> {
 public:
     cEdMove();
-    cEdMove(const cEdMove& other) = default;
     // Record assignment (descriptors re-pointed), then every member,
     // registered or not.
-    cEdMove& operator=(const cEdMove& other) = default;
     ~cEdMove() override = default;
 
     void RegisterFields(DataVersion version) override;
@@ -73,8 +71,6 @@ public:
 class cEdShot : public RecordOf<cEdShot> {
 public:
     cEdShot();
-    cEdShot(const cEdShot& other) = default;
-    cEdShot& operator=(const cEdShot& other) = default;
     ~cEdShot() override = default;
 
     void RegisterFields(DataVersion version) override;

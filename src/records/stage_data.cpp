@@ -24,7 +24,6 @@ bool LoadPlacedList(RecordFile& file, std::vector<T>& list, size_t minRecordByte
     if (!file.ReadInt32(ignored)) return false;
     element.Load(file);
     if (file.Damaged()) return false;
-    element.RegisterFields(WriteVersion);
   }
   return true;
 }
@@ -71,13 +70,6 @@ static const bool kStagePaletteBound = [] {
 // ---- StageSettingGroup
 
 StageSettingGroup::StageSettingGroup() { ClearFields(); }
-StageSettingGroup::StageSettingGroup(const StageSettingGroup& other) : DataRecord(other) { *this = other; }
-StageSettingGroup& StageSettingGroup::operator=(const StageSettingGroup& other) {
-  DataRecord::operator=(other);
-  Set(other.left, other.right, other.top, other.bottom, other.leftMargin, other.rightMargin,
-      other.topMargin, other.bottomMargin);
-  return *this;
-}
 void StageSettingGroup::RegisterFields(DataVersion version) {
   ClearFieldTables();
   AddField32(&left, 1);
@@ -106,22 +98,6 @@ void StageSettingGroup::Set(int32_t l, int32_t r, int32_t t, int32_t b, int32_t 
 // ---- BackgroundLayer
 
 BackgroundLayer::BackgroundLayer() { SetDefaults(); }
-BackgroundLayer::BackgroundLayer(const BackgroundLayer& other) : DataRecord(other) { *this = other; }
-BackgroundLayer& BackgroundLayer::operator=(const BackgroundLayer& other) {
-  DataRecord::operator=(other);
-  shown = other.shown;
-  colourFill = other.colourFill;
-  fillColour = other.fillColour;
-  front = other.front;
-  factorX = other.factorX;
-  factorY = other.factorY;
-  autoScrollX = other.autoScrollX;
-  autoScrollY = other.autoScrollY;
-  pictureFile = other.pictureFile;
-  positionX = other.positionX;
-  positionY = other.positionY;
-  return *this;
-}
 void BackgroundLayer::RegisterFields(DataVersion version) {
   ClearFieldTables();
   if (version >= 62) AddField32(&shown, 1);
@@ -157,12 +133,6 @@ void BackgroundLayer::SetDefaults() {
 // ---- StageTextEntry
 
 StageTextEntry::StageTextEntry() { ClearFields(); }
-StageTextEntry::StageTextEntry(const StageTextEntry& other) : DataRecord(other) { *this = other; }
-StageTextEntry& StageTextEntry::operator=(const StageTextEntry& other) {
-  DataRecord::operator=(other);
-  text = other.text;
-  return *this;
-}
 void StageTextEntry::RegisterFields(DataVersion) {
   ClearFieldTables();
   AddStringField(&text, 1);
@@ -177,34 +147,8 @@ bool LoadStageTextList(std::vector<StageTextEntry>& list, RecordFile& file) {
 
 // ---- StageData
 
-StageData::StageData() {
-  RegisterFields(693);
-  SetDefaults();
-}
+StageData::StageData() { SetDefaults(); }
 
-StageData::StageData(const StageData& other) : RecordOf(other), StageSettingValues(other) { *this = other; }
-
-StageData& StageData::operator=(const StageData& other) {
-  if (this == &other) return *this;
-  DataRecord::operator=(other);
-  static_cast<StageSettingValues&>(*this) = other;
-  stageName = other.stageName;
-  placedBlocks = other.placedBlocks;
-  placedCharacters = other.placedCharacters;
-  placedItems = other.placedItems;
-  paletteBlocks = other.paletteBlocks;
-  paletteCharacters = other.paletteCharacters;
-  paletteItems = other.paletteItems;
-  backgrounds = other.backgrounds;
-  texts = other.texts;
-  rankingSwitches = other.rankingSwitches;
-  for (int i = 0; i < 5; ++i) groups[i] = other.groups[i];
-  stagePath = other.stagePath;
-  nameFlag = other.nameFlag;
-  loaded = other.loaded;
-  subStepsPerTenth = other.subStepsPerTenth;
-  return *this;
-}
 
 void StageData::RegisterFields(DataVersion version) {
   ClearFieldTables();

@@ -13,8 +13,6 @@ constexpr int32_t StageEndMarker = 123456789;
 class StageSettingGroup : public DataRecord {
  public:
   StageSettingGroup();
-  StageSettingGroup(const StageSettingGroup& other);
-  StageSettingGroup& operator=(const StageSettingGroup& other);
   void RegisterFields(DataVersion version) override;
   void Set(int32_t l, int32_t r, int32_t t, int32_t b, int32_t ml, int32_t mr, int32_t mt, int32_t mb);
 
@@ -31,8 +29,6 @@ class StageSettingGroup : public DataRecord {
 class BackgroundLayer : public DataRecord {
  public:
   BackgroundLayer();
-  BackgroundLayer(const BackgroundLayer& other);
-  BackgroundLayer& operator=(const BackgroundLayer& other);
   void RegisterFields(DataVersion version) override;
   void SetDefaults();
 
@@ -56,8 +52,6 @@ class BackgroundLayer : public DataRecord {
 class StageTextEntry : public DataRecord {
  public:
   StageTextEntry();
-  StageTextEntry(const StageTextEntry& other);
-  StageTextEntry& operator=(const StageTextEntry& other);
   void RegisterFields(DataVersion version) override;
 
   std::string text;
@@ -149,8 +143,6 @@ struct StageSettingValues {
 class StageData : public RecordOf<StageData>, public StageSettingValues {
  public:
   StageData();
-  StageData(const StageData& other);
-  StageData& operator=(const StageData& other);
   void RegisterFields(DataVersion version) override;
   // The stage body after the version. Definitions read meanwhile link to this stage's palette.
   void Load(RecordFile& file) override;

@@ -83,10 +83,7 @@ static const char* const kMessageDefaults[28] = {
     "F3キーでランキングへ登録",
 };
 
-SystemDataRecord::SystemDataRecord() {
-  RegisterFields(kCurrentDataVersion);
-  SetDefaults();
-}
+SystemDataRecord::SystemDataRecord() { SetDefaults(); }
 
 void SystemDataRecord::SetDefaults() {
   ClearFields();

@@ -61,14 +61,6 @@ SaveTime CurrentLocalTime() {
 // ---- SavedCharacter
 
 SavedCharacter::SavedCharacter() { ClearFields(); }
-SavedCharacter::SavedCharacter(const SavedCharacter& other) : DataRecord(other) { *this = other; }
-
-SavedCharacter& SavedCharacter::operator=(const SavedCharacter& other) {
-  DataRecord::operator=(other);
-  character = other.character;
-  std::copy(std::begin(other.categoryValues), std::end(other.categoryValues), categoryValues);
-  return *this;
-}
 
 void SavedCharacter::RegisterFields(DataVersion) {
   ClearFieldTables();
@@ -88,13 +80,6 @@ void SavedCharacter::Save(RecordFile& file) {
 // ---- StageBest, ChallengeResult, SaveSlotHeader
 
 StageBest::StageBest() { ClearFields(); }
-StageBest::StageBest(const StageBest& other) : DataRecord(other) { *this = other; }
-StageBest& StageBest::operator=(const StageBest& other) {
-  DataRecord::operator=(other);
-  stageName = other.stageName;
-  best = other.best;
-  return *this;
-}
 void StageBest::RegisterFields(DataVersion) {
   ClearFieldTables();
   AddStringField(&stageName, 1);
@@ -102,13 +87,6 @@ void StageBest::RegisterFields(DataVersion) {
 }
 
 ChallengeResult::ChallengeResult() { ClearFields(); }
-ChallengeResult::ChallengeResult(const ChallengeResult& other) : DataRecord(other) { *this = other; }
-ChallengeResult& ChallengeResult::operator=(const ChallengeResult& other) {
-  DataRecord::operator=(other);
-  cleared = other.cleared;
-  best = other.best;
-  return *this;
-}
 void ChallengeResult::RegisterFields(DataVersion) {
   ClearFieldTables();
   AddField32(&cleared, 1);
@@ -116,13 +94,6 @@ void ChallengeResult::RegisterFields(DataVersion) {
 }
 
 SaveSlotHeader::SaveSlotHeader() { ClearFields(); }
-SaveSlotHeader::SaveSlotHeader(const SaveSlotHeader& other) : DataRecord(other) { *this = other; }
-SaveSlotHeader& SaveSlotHeader::operator=(const SaveSlotHeader& other) {
-  DataRecord::operator=(other);
-  exists = other.exists;
-  saveTime = other.saveTime;
-  return *this;
-}
 void SaveSlotHeader::RegisterFields(DataVersion) {
   ClearFieldTables();
   AddField32(&exists, 1);
@@ -134,59 +105,8 @@ void SaveSlotHeader::SetFrom(const SaveData& progress) {
 
 // ---- SaveData
 
-SaveData::SaveData() {
-  RegisterFields(693);
-  ResetSaveData(*this);
-}
+SaveData::SaveData() { ResetSaveData(*this); }
 
-SaveData::SaveData(const SaveData& other) : RecordOf(other) { *this = other; }
-
-SaveData& SaveData::operator=(const SaveData& other) {
-  DataRecord::operator=(other);
-  carriedStatusStored = other.carriedStatusStored;
-  carryFlags = other.carryFlags;
-  carriedCharacters = other.carriedCharacters;
-  mapCursorX = other.mapCursorX;
-  mapCursorY = other.mapCursorY;
-  mapEntry = other.mapEntry;
-  switches = other.switches;
-  cycleCounter = other.cycleCounter;
-  variables = other.variables;
-  currentStageName = other.currentStageName;
-  clearNumber = other.clearNumber;
-  stageNumber = other.stageNumber;
-  startingLives = other.startingLives;
-  lives = other.lives;
-  score = other.score;
-  totalScore = other.totalScore;
-  bestTotal = other.bestTotal;
-  std::copy(std::begin(other.categoryTotals), std::end(other.categoryTotals), categoryTotals);
-  seriesFlag = other.seriesFlag;
-  seriesPart = other.seriesPart;
-  music = other.music;
-  musicLoop = other.musicLoop;
-  mapHeroFacing = other.mapHeroFacing;
-  gaveUp = other.gaveUp;
-  previousCursorX = other.previousCursorX;
-  previousCursorY = other.previousCursorY;
-  stageBests = other.stageBests;
-  unlockedChallenges = other.unlockedChallenges;
-  challengeResults = other.challengeResults;
-  retryVariables = other.retryVariables;
-  retryLives = other.retryLives;
-  retryTotalScore = other.retryTotalScore;
-  saveSlot = other.saveSlot;
-  autoSave = other.autoSave;
-  saveTime = other.saveTime;
-  rankingName = other.rankingName;
-  rankingCategory = other.rankingCategory;
-  rankingOverlay = other.rankingOverlay;
-  nextStartFlag = other.nextStartFlag;
-  nextStartX = other.nextStartX;
-  nextStartY = other.nextStartY;
-  nextStartFacing = other.nextStartFacing;
-  return *this;
-}
 
 void SaveData::RegisterFields(DataVersion version) {
   ClearFieldTables();
@@ -346,20 +266,7 @@ void ScanSaveSlots(std::vector<SaveSlotHeader>& slots) {
 
 // ---- OptionRecord
 
-OptionRecord::OptionRecord() {
-  RegisterFields(693);
-  SetDefaults();
-}
-OptionRecord::OptionRecord(const OptionRecord& other) : RecordOf(other) { *this = other; }
-OptionRecord& OptionRecord::operator=(const OptionRecord& other) {
-  DataRecord::operator=(other);
-  paletteSet = other.paletteSet;
-  titleMusicOn = other.titleMusicOn;
-  soundVolume = other.soundVolume;
-  rankingEntryMode = other.rankingEntryMode;
-  rankingName = other.rankingName;
-  return *this;
-}
+OptionRecord::OptionRecord() { SetDefaults(); }
 void OptionRecord::RegisterFields(DataVersion) {
   ClearFieldTables();
   AddField32(&paletteSet, 1);

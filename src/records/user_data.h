@@ -26,8 +26,6 @@ SaveTime CurrentLocalTime();
 class SavedCharacter : public DataRecord {
  public:
   SavedCharacter();
-  SavedCharacter(const SavedCharacter& other);
-  SavedCharacter& operator=(const SavedCharacter& other);
   void RegisterFields(DataVersion version) override;
   void Load(RecordFile& file) override;
   void Save(RecordFile& file) override;
@@ -39,8 +37,6 @@ class SavedCharacter : public DataRecord {
 class StageBest : public DataRecord {
  public:
   StageBest();
-  StageBest(const StageBest& other);
-  StageBest& operator=(const StageBest& other);
   void RegisterFields(DataVersion version) override;
 
   std::string stageName;
@@ -50,8 +46,6 @@ class StageBest : public DataRecord {
 class ChallengeResult : public DataRecord {
  public:
   ChallengeResult();
-  ChallengeResult(const ChallengeResult& other);
-  ChallengeResult& operator=(const ChallengeResult& other);
   void RegisterFields(DataVersion version) override;
 
   int32_t cleared = 0;
@@ -64,8 +58,6 @@ class SaveData;
 class SaveSlotHeader : public DataRecord {
  public:
   SaveSlotHeader();
-  SaveSlotHeader(const SaveSlotHeader& other);
-  SaveSlotHeader& operator=(const SaveSlotHeader& other);
   void RegisterFields(DataVersion version) override;
   void SetFrom(const SaveData& progress);
 
@@ -93,8 +85,6 @@ class SaveSlotHeader : public DataRecord {
 class SaveData : public RecordOf<SaveData> {
  public:
   SaveData();
-  SaveData(const SaveData& other);
-  SaveData& operator=(const SaveData& other);
   void RegisterFields(DataVersion version) override;
   void Load(RecordFile& file) override;
   void Save(RecordFile& file) override;
@@ -162,8 +152,6 @@ void ScanSaveSlots(std::vector<SaveSlotHeader>& slots);
 class OptionRecord : public RecordOf<OptionRecord> {
  public:
   OptionRecord();
-  OptionRecord(const OptionRecord& other);
-  OptionRecord& operator=(const OptionRecord& other);
   void RegisterFields(DataVersion version) override;
   // Values outside their ranges are clamped: they index fixed tables.
   void Load(RecordFile& file) override;

@@ -24,17 +24,6 @@ int32_t ShiftForWidth(int32_t width) {
 // ---- WorldMapChipKind
 
 WorldMapChipKind::WorldMapChipKind() { ClearFields(); }
-WorldMapChipKind::WorldMapChipKind(const WorldMapChipKind& other) : DataRecord(other) { *this = other; }
-
-WorldMapChipKind& WorldMapChipKind::operator=(const WorldMapChipKind& other) {
-  DataRecord::operator=(other);
-  unusedValue = other.unusedValue;
-  impassable = other.impassable;
-  pictureIndex = other.pictureIndex;
-  unusedText = other.unusedText;
-  name = other.name;
-  return *this;
-}
 
 void WorldMapChipKind::RegisterFields(DataVersion) {
   ClearFieldTables();
@@ -48,25 +37,6 @@ void WorldMapChipKind::RegisterFields(DataVersion) {
 // ---- WorldMapEntry
 
 WorldMapEntry::WorldMapEntry() { ClearFields(); }
-WorldMapEntry::WorldMapEntry(const WorldMapEntry& other) : DataRecord(other) { *this = other; }
-
-WorldMapEntry& WorldMapEntry::operator=(const WorldMapEntry& other) {
-  DataRecord::operator=(other);
-  kind = other.kind;
-  markerRow = other.markerRow;
-  clearSwitch = other.clearSwitch;
-  passFlag = other.passFlag;
-  replayable = other.replayable;
-  afterClearing = other.afterClearing;
-  requiredSwitch = other.requiredSwitch;
-  variableNumber = other.variableNumber;
-  comparisonValue = other.comparisonValue;
-  comparisonOperator = other.comparisonOperator;
-  requiredBestTotal = other.requiredBestTotal;
-  caption = other.caption;
-  stageFile = other.stageFile;
-  return *this;
-}
 
 void WorldMapEntry::RegisterFields(DataVersion version) {
   ClearFieldTables();
@@ -93,16 +63,6 @@ void WorldMapEntry::Load(RecordFile& file) {
 // ---- WorldMapNode
 
 WorldMapNode::WorldMapNode() : entries(1) { ClearFields(); }
-WorldMapNode::WorldMapNode(const WorldMapNode& other) : DataRecord(other) { *this = other; }
-
-WorldMapNode& WorldMapNode::operator=(const WorldMapNode& other) {
-  DataRecord::operator=(other);
-  column = other.column;
-  row = other.row;
-  name = other.name;
-  entries = other.entries;
-  return *this;
-}
 
 void WorldMapNode::RegisterFields(DataVersion) {
   ClearFieldTables();
@@ -125,27 +85,6 @@ void WorldMapNode::Save(RecordFile& file) {
 
 WorldMapRecord::WorldMapRecord() { SetDefaults(); }
 
-WorldMapRecord::WorldMapRecord(const WorldMapRecord& other) : RecordOf(other) { *this = other; }
-
-WorldMapRecord& WorldMapRecord::operator=(const WorldMapRecord& other) {
-  if (this == &other) return *this;
-  DataRecord::operator=(other);
-  width = other.width;
-  height = other.height;
-  pitch = other.pitch;
-  pitchShift = other.pitchShift;
-  chipKinds = other.chipKinds;
-  cells = other.cells;
-  nodes = other.nodes;
-  secondNodes = other.secondNodes;
-  startX = other.startX;
-  startY = other.startY;
-  backgroundColour = other.backgroundColour;
-  backgroundShown = other.backgroundShown;
-  name = other.name;
-  backgroundFile = other.backgroundFile;
-  return *this;
-}
 
 void WorldMapRecord::RegisterFields(DataVersion) {
   ClearFieldTables();

@@ -10,8 +10,6 @@
 class WorldMapChipKind : public DataRecord {
  public:
   WorldMapChipKind();
-  WorldMapChipKind(const WorldMapChipKind& other);
-  WorldMapChipKind& operator=(const WorldMapChipKind& other);
   void RegisterFields(DataVersion version) override;
 
   int32_t unusedValue = 0;   // kept and saved, never read
@@ -25,8 +23,6 @@ class WorldMapChipKind : public DataRecord {
 class WorldMapEntry : public DataRecord {
  public:
   WorldMapEntry();
-  WorldMapEntry(const WorldMapEntry& other);
-  WorldMapEntry& operator=(const WorldMapEntry& other);
   void RegisterFields(DataVersion version) override;
   void Load(RecordFile& file) override;
 
@@ -49,8 +45,6 @@ class WorldMapEntry : public DataRecord {
 class WorldMapNode : public DataRecord {
  public:
   WorldMapNode();
-  WorldMapNode(const WorldMapNode& other);
-  WorldMapNode& operator=(const WorldMapNode& other);
   void RegisterFields(DataVersion version) override;
   void Load(RecordFile& file) override;
   void Save(RecordFile& file) override;
@@ -65,8 +59,6 @@ class WorldMapNode : public DataRecord {
 class WorldMapRecord : public RecordOf<WorldMapRecord> {
  public:
   WorldMapRecord();
-  WorldMapRecord(const WorldMapRecord& other);
-  WorldMapRecord& operator=(const WorldMapRecord& other);
   void RegisterFields(DataVersion version) override;
   void Load(RecordFile& file) override;
   void Save(RecordFile& file) override;
