@@ -25,7 +25,14 @@ unsigned GameLoop(void*) {
       Sleep(1);
       continue;
     }
-    if (!SceneManager.RunFrame()) {
+    int ran = 0;
+    try {
+      ran = SceneManager.RunFrame();
+    } catch (...) {
+      // An exception in a frame closes the program in order instead of ending it on the spot.
+      ReportUncaughtException("frame");
+    }
+    if (!ran) {
       RequestClose();
       break;
     }

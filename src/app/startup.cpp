@@ -74,7 +74,13 @@ bool LoadProjectAndSettings(const char* commandLine) {
   WriteVersion = kCurrentDataVersion;
   StripCR = 1;
 
-  if (!CreateDefaultData(MainWindowHandle)) {
+  const int made = CreateDefaultData(MainWindowHandle);
+  if (made == kDefaultDataStopped) return false;  // the close request stays queued for the main loop
+  if (made == kDefaultDataNoSpace) {
+    ReportError("「data」フォルダの作成に失敗…\nディスクの空き容量が足りません。");
+    return false;
+  }
+  if (made != kDefaultDataReady) {
     ReportError("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
     return false;
   }

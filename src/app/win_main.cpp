@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/messages.h"
+#include "platform/path_layer.h"
 #include "platform/sdl_window.h"
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
@@ -26,8 +27,15 @@ InstanceLock g_instanceLock;
 
 // The single-instance guard, taken before the report log is emptied so that a second start
 // never wipes the running player's log. false: this start ends.
-bool TakeInstanceLock() {
+bool TakeInstanceLock(int& exitCode) {
   if (g_instanceLock.TryAcquire(kInstanceLockFile)) return true;
+  if (!g_instanceLock.FailureReason().empty()) {
+    // Not another player: the folder cannot hold the lock (read-only, full, ...). Say so.
+    ReportStartFailure("ゲームフォルダ %s にロックファイル %s を作れません（%s）。",
+                       CurrentDirectory().c_str(), kInstanceLockFile, g_instanceLock.FailureReason().c_str());
+    exitCode = 1;
+    return false;
+  }
   int answer = ShowMessageBox(
       "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nRunning this program now. Restart?", "二重起動",
       MB_YESNO);
@@ -46,13 +54,13 @@ void EndThreads() {
   thGame.Exit();
 }
 
-int EarlyExit() {
+int EarlyExit(int exitCode = 0) {
   EndThreads();
   ReleaseMainWindow();
   RemoveEventHooks();
   RemoveCloseSignals();
   g_instanceLock.Release();
-  return 0;
+  return exitCode;
 }
 
 }  // namespace
@@ -61,7 +69,8 @@ int WinMain(HINSTANCE, HINSTANCE, const char* commandLine, int showCommand) {
   // A signal during start-up closes the program once its message loop runs.
   InstallCloseSignals();
   SetTraceLog(0, "EC_Game.txt");
-  if (!TakeInstanceLock()) return EarlyExit();
+  int lockExit = 0;
+  if (!TakeInstanceLock(lockExit)) return EarlyExit(lockExit);
 
   std::string reportPath = "Report_Game.txt";
   MakeFullPathString(reportPath);

@@ -204,13 +204,12 @@ BitmapLoadResult DecodeBitmap(const std::uint8_t* data, size_t size, std::string
 BitmapLoadResult LoadBitmapFile(std::string_view sjisName, BitmapImage& out) {
   out = BitmapImage{};
   if (sjisName.empty()) return BitmapLoadResult::Missing;
-  FILE* f = OpenFile(sjisName, "rb");
-  if (!f) return BitmapLoadResult::Missing;
+  if (!FileExists(sjisName)) return BitmapLoadResult::Missing;
   std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(f);
+  if (!ReadWholeFile(sjisName, bytes, kPictureFileLimit)) {
+    ReportDamaged(sjisName);
+    return BitmapLoadResult::Damaged;
+  }
   return DecodeBitmap(bytes.data(), bytes.size(), sjisName, out);
 }
 

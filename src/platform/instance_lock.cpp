@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/path_layer.h"
 
 const char* const kInstanceLockFile = "velmaroth.lock";
 
@@ -22,9 +23,16 @@ InstanceLock::~InstanceLock() { Release(); }
 
 bool InstanceLock::TryAcquire(const std::string& path) {
   if (m_fd >= 0) return true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  m_failure.clear();
+  // Never through a link at the lock's name: a link is replaced by a lock file of our own.
+  const char* refusal = nullptr;
+  int fd = OpenRunTimeFile(path, O_RDWR | O_CREAT, &refusal);
+  if (fd < 0) {
+    m_failure = refusal ? refusal : std::strerror(errno);
+    return false;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) m_failure = std::strerror(errno);
     ::close(fd);
     return false;
   }
@@ -32,6 +40,7 @@ bool InstanceLock::TryAcquire(const std::string& path) {
   int n = std::snprintf(text, sizeof text, "%ld\n", static_cast<long>(::getpid()));
   if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text, n, 0) != n) {
     // A lock whose file cannot name us could never be proven; do not hold it half-made.
+    m_failure = std::strerror(errno ? errno : EIO);
     ::close(fd);
     return false;
   }

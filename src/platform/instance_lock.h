@@ -18,6 +18,9 @@ class InstanceLock {
   // Takes the lock without waiting; true when this object now holds it (and wrote our id).
   bool TryAcquire(const std::string& path);
   bool Held() const { return m_fd >= 0; }
+  // Why the last TryAcquire failed when another process holding the lock was not the reason
+  // (a read-only folder, a full disk, ...); empty when it was held elsewhere or taken.
+  const std::string& FailureReason() const { return m_failure; }
   // The process that holds the lock on the file, proven by the kernel's lock table and the id
   // written in the file; 0 when nobody provably holds it.
   static pid_t ProvenHolder(const std::string& path);
@@ -28,6 +31,7 @@ class InstanceLock {
 
  private:
   int m_fd = -1;
+  std::string m_failure;
 };
 
 // The lock file of the running game, in the working directory (the game folder).

@@ -1,9 +1,11 @@
 #include "platform/path_layer.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -82,11 +84,96 @@ std::string HostPath(std::string_view sjisPath) {
   return result;
 }
 
+namespace {
+
+std::atomic<FileRefusalReporter> g_refusalReporter{nullptr};
+
+void ReportRefusal(std::string_view sjisPath, const char* reason) {
+  if (FileRefusalReporter report = g_refusalReporter.load()) report(std::string(sjisPath), reason);
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "a pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  return "not a regular file";
+}
+
+}  // namespace
+
+void SetFileRefusalReporter(FileRefusalReporter reporter) { g_refusalReporter.store(reporter); }
+
+int OpenRegularFile(const std::string& hostPath, int flags, unsigned createMode, const char** refusal) {
+  *refusal = nullptr;
+  // Non-blocking, so a pipe or a device under a file's name never holds the program up on open.
+  int fd = ::open(hostPath.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                  static_cast<mode_t>(createMode));
+  if (fd < 0) {
+    // A folder, a pipe without a reader, a socket: say what stands under the name.
+    const int error = errno;
+    struct stat st;
+    if (error != ELOOP && ::stat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) *refusal = KindOf(st.st_mode);
+    errno = error;
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *refusal = KindOf(st.st_mode);
+    ::close(fd);
+    return -1;
+  }
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int OpenRunTimeFile(std::string_view sjisPath, int flags, const char** refusal) {
+  const std::string host = HostPath(sjisPath);
+  const char* ignored = nullptr;
+  if (!refusal) refusal = &ignored;
+  for (int attempt = 0;; ++attempt) {
+    int fd = OpenRegularFile(host, flags | O_NOFOLLOW, 0644, refusal);
+    if (fd >= 0) return fd;
+    if (*refusal) errno = EINVAL;
+    struct stat st;
+    // The link goes, not what it points to: the file is made afresh in the game folder.
+    if (errno == ELOOP && (flags & O_CREAT) && attempt == 0 && ::lstat(host.c_str(), &st) == 0 &&
+        S_ISLNK(st.st_mode) && ::unlink(host.c_str()) == 0)
+      continue;
+    return -1;
+  }
+}
+
 FILE* OpenFile(std::string_view sjisPath, const char* mode) {
   std::string m;
   for (const char* c = mode; *c; ++c)
     if (*c != 't') m += *c;
-  return std::fopen(HostPath(sjisPath).c_str(), m.c_str());
+  const bool plus = m.find('+') != std::string::npos;
+  int flags = 0;
+  switch (m.empty() ? 'r' : m[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  const char* refusal = nullptr;
+  int fd = OpenRegularFile(HostPath(sjisPath), flags, 0666, &refusal);
+  if (fd < 0) {
+    if (refusal) ReportRefusal(sjisPath, refusal);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, m.c_str());
+  if (!f) ::close(fd);
+  return f;
 }
 
 bool FileExists(std::string_view sjisPath) {
@@ -166,16 +253,52 @@ bool WriteFileAtomically(std::string_view sjisPath, const std::function<bool(FIL
   return false;
 }
 
-bool ReadWholeFile(std::string_view sjisPath, std::vector<unsigned char>& bytes) {
+bool EnterProgramFolder(std::string& utf8Argument) {
+  std::error_code ec;
+  if (!utf8Argument.empty()) {
+    const fs::path given(utf8Argument);
+    // The name itself, or a numbered version of it ("Stage01.stg4" for "Stage01.stg4_000").
+    bool there = fs::exists(given, ec);
+    const fs::path parent = given.has_parent_path() ? given.parent_path() : fs::path(".");
+    const std::string stem = given.filename().string();
+    if (!there && !stem.empty() && fs::is_directory(parent, ec))
+      for (const auto& entry : fs::directory_iterator(parent, ec))
+        if (entry.path().filename().string().rfind(stem, 0) == 0) there = true;
+    if (given.is_relative() && there) {
+      fs::path absolute = fs::absolute(given, ec);
+      if (!ec) utf8Argument = absolute.lexically_normal().string();
+    }
+  }
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return false;
+  self[n] = '\0';
+  const fs::path folder = fs::path(self).parent_path();
+  return ::chdir(folder.c_str()) == 0;
+}
+
+bool ReadWholeFile(std::string_view sjisPath, std::vector<unsigned char>& bytes, std::size_t maxBytes) {
+  bytes.clear();
   FILE* f = OpenFile(sjisPath, "rb");
   if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  // The reported size is only a hint: the file is read to its end, never past the limit.
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && st.st_size > 0)
+    bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), maxBytes));
+  unsigned char chunk[65536];
+  bool ok = true;
+  for (;;) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
+    if (got == 0) break;
+    if (bytes.size() + got > maxBytes) {
+      ReportRefusal(sjisPath, "larger than such a file can be");
+      ok = false;
+      break;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
   }
+  ok = ok && !std::ferror(f);
   std::fclose(f);
+  if (!ok) bytes.clear();
   return ok;
 }

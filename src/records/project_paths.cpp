@@ -1,8 +1,13 @@
 #include "records/project_paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/messages.h"
 #include "platform/path_layer.h"
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
@@ -78,27 +83,86 @@ static std::string FolderName(const std::string& path) {
   return name;
 }
 
-int CreateDefaultData(HWND) {
+namespace {
+// One file copied byte for byte; the error of the step that failed (a full disk shows as such).
+std::error_code CopyOneFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return {errno, std::generic_category()};
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return {e, std::generic_category()};
+  }
+  int error = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < got && !error;) {
+      const ssize_t n = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) error = n < 0 ? errno : EIO;
+      else done += n;
+    }
+    if (error) break;
+  }
+  if (::close(out) != 0 && !error) error = errno;
+  ::close(in);
+  return {error, std::generic_category()};
+}
+
+bool CloseRequestPending(HWND owner) {
+  MSG msg;
+  return owner && PeekMessage(&msg, owner, WM_CLOSE, WM_CLOSE, PM_NOREMOVE);
+}
+}  // namespace
+
+int CreateDefaultData(HWND owner) {
   const std::string data = FolderName(PathTable[kPathData]);
   const std::string source = FolderName(PathTable[kPathDefault]);
-  if (DirectoryExists(data)) return 1;
-  if (!DirectoryExists(source)) return 0;
+  if (DirectoryExists(data)) return kDefaultDataReady;
+  if (!DirectoryExists(source)) return kDefaultDataFailed;
   int answer = ShowMessageBox("データが存在しません！デフォルトデータを作成しますか？\n",
                               "デフォルトデータ作成の確認", MB_YESNO);
-  if (answer == IDNO) return 0;
+  if (answer == IDNO) return kDefaultDataFailed;
 
-  // Copy beside "data" under a name of its own, then rename in one step.
+  // Copy beside "data" under a name of its own, file by file, then rename in one step. A close
+  // request stops the copy between files; a stopped or failed copy leaves nothing behind.
   namespace fs = std::filesystem;
   const fs::path from = HostPath(source);
   const fs::path work = fs::path(HostPath(data)).concat(".copying");
   std::error_code ec;
   fs::remove_all(work, ec);
   ec.clear();
-  fs::copy(from, work, fs::copy_options::recursive, ec);
-  if (!ec && RenamePath(data + ".copying", data)) return 1;
-  WriteReport("%s を %s へコピーできませんでした", source.c_str(), data.c_str());
-  fs::remove_all(work, ec);
-  return 0;
+  bool stopped = false;
+  if (fs::create_directory(work, ec)) {
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+      if (CloseRequestPending(owner)) {
+        stopped = true;
+        break;
+      }
+      const fs::path target = work / fs::relative(it->path(), from, ec);
+      if (ec) break;
+      if (it->is_directory(ec))
+        fs::create_directory(target, ec);
+      else if (!ec)
+        ec = CopyOneFile(it->path(), target);
+      if (ec) break;  // the next step would clear it
+    }
+  }
+  if (!stopped && !ec && RenamePath(data + ".copying", data)) return kDefaultDataReady;
+  const int cause = ec.value();
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+  if (stopped) return kDefaultDataStopped;
+  WriteReport("%s を %s へコピーできませんでした（%s）", source.c_str(), data.c_str(),
+              ec ? ec.message().c_str() : "rename failed");
+  return cause == ENOSPC || cause == EDQUOT ? kDefaultDataNoSpace : kDefaultDataFailed;
 }
 
 void CreateStartupFolders() {

@@ -39,11 +39,16 @@ extern const char* const StartupFolders[kStartupFolderCount + 1];
 // Colour names, closed by the empty string (not read by the player).
 extern const std::string ColourNames[kColourNameCount];
 
-// Makes sure the project folder "data\" exists: 1 when it does afterwards (it
-// was there, or "default\" was copied after the user agreed), 0 when it does
-// not. The copy goes into a temporary sibling folder that is renamed to "data"
-// only once the whole copy succeeded, so an interrupted or failed copy never
-// leaves a half project behind.
+// Makes sure the project folder "data\" exists: kDefaultDataReady when it does afterwards (it
+// was there, or "default\" was copied after the user agreed), kDefaultDataFailed when it does
+// not, kDefaultDataNoSpace when the copy ran out of disk space, kDefaultDataStopped when a close
+// request to the owner window came during the copy (it stays queued). The copy goes into a
+// temporary sibling folder that is renamed to "data" only once the whole copy succeeded, so an
+// interrupted or failed copy never leaves a half project behind.
+constexpr int kDefaultDataReady = 1;
+constexpr int kDefaultDataFailed = 0;
+constexpr int kDefaultDataStopped = -1;
+constexpr int kDefaultDataNoSpace = -2;
 int CreateDefaultData(HWND owner);
 
 // Creates every folder of StartupFolders that is missing (results ignored).

@@ -131,18 +131,12 @@ static void StartReading(RecordFile* file, std::vector<unsigned char>& buffer, s
 
 RecordFile* OpenRecordFileForRead(const char* path) {
   const char* name = (path && *path) ? path : "err";
-  FILE* fp = OpenFile(name, "rb");
-  if (!fp) return nullptr;
+  if (!FileExists(name)) return nullptr;
   auto* file = new RecordFile();
   file->path_ = name;
   file->reading_ = true;
-  struct stat info {};
-  if (::fstat(fileno(fp), &info) == 0 && info.st_size > 0) file->buffer_.reserve(static_cast<size_t>(info.st_size));
-  unsigned char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, fp)) > 0) file->buffer_.insert(file->buffer_.end(), chunk, chunk + got);
-  if (std::ferror(fp)) file->MarkDamaged("read error");
-  std::fclose(fp);
+  // Only a regular file of a sane size is read; anything else counts as damaged.
+  if (!ReadWholeFile(name, file->buffer_, kRecordFileLimit)) file->MarkDamaged("not a readable file");
   StartReading(file, file->buffer_, file->position_);
   return file;
 }

@@ -1,9 +1,12 @@
 #include "runtime/report_log.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -52,39 +55,51 @@ std::string FormatLine(const char* format, va_list args) {
 void WritePlatformLine(const char* line) { WriteReport("%s", line); }
 const bool kPlatformLogInPlace = (SetPlatformLogWriter(WritePlatformLine), true);
 
-// Opens the existing file and appends; a deleted log stays deleted.
+// Appends to a log of the game folder. It opens the existing file only (a deleted log stays
+// deleted) and never writes through a link at the log's name.
+bool AppendToFile(const std::string& path, const std::string& utf8, bool create) {
+  int fd = OpenRunTimeFile(path, O_WRONLY | O_APPEND | (create ? O_CREAT | O_TRUNC : 0));
+  if (fd < 0) return false;
+  const char* p = utf8.data();
+  size_t left = utf8.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return left == 0;
+}
+
 int AppendTo(const std::string& path, const std::string& sjisText) {
   std::lock_guard<std::mutex> lock(g_logLock);
   ObserveLines(sjisText);
   if (path.empty()) return 0;
-  FILE* f = OpenFile(path, "rb+");
-  if (!f) return 0;
-  std::fseek(f, 0, SEEK_END);
-  std::string utf8 = Cp932ToUtf8(sjisText);
-  std::fwrite(utf8.data(), 1, utf8.size(), f);
-  std::fclose(f);
-  return 1;
+  return AppendToFile(path, Cp932ToUtf8(sjisText), false) ? 1 : 0;
 }
 
 void AppendTrace(const std::string& sjisText) {
   std::lock_guard<std::mutex> lock(g_logLock);
   if (g_tracePath.empty()) return;
-  FILE* f = OpenFile(g_tracePath, g_traceStarted ? "rb+" : "wb");
-  if (!f) return;
-  g_traceStarted = true;
-  std::fseek(f, 0, SEEK_END);
-  std::string utf8 = Cp932ToUtf8(sjisText) + "\n";
-  std::fwrite(utf8.data(), 1, utf8.size(), f);
-  std::fclose(f);
+  if (AppendToFile(g_tracePath, Cp932ToUtf8(sjisText) + "\n", !g_traceStarted)) g_traceStarted = true;
 }
+
+// A file the path layer would not read (a folder, a pipe, a device, too large) is a damaged file.
+void ReportRefusedFile(const std::string& sjisPath, const char* reason) {
+  WriteReport("%s が壊れています（%s）", sjisPath.c_str(), reason);
+}
+
+struct RefusalReporterInstaller {
+  RefusalReporterInstaller() { SetFileRefusalReporter(&ReportRefusedFile); }
+} const g_refusalReporterInstaller;
 
 }  // namespace
 
 int OpenReportLog(const char* path) {
   std::lock_guard<std::mutex> lock(g_logLock);
-  FILE* f = OpenFile(path, "wb");
-  if (!f) return 0;
-  std::fclose(f);
+  if (!path || !AppendToFile(path, std::string(), true)) return 0;
   g_reportPath = path;
   return 1;
 }
@@ -192,6 +207,16 @@ int ShowDebugErrorBoxF(const char* format, ...) {
   std::string line = FormatLine(format, args);
   va_end(args);
   return ShowErrorBox(line.c_str());
+}
+
+void ReportStartFailure(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = FormatLine(format, args);
+  va_end(args);
+  std::string utf8 = Cp932ToUtf8(line);
+  std::fprintf(stderr, "velmaroth: %s\n", utf8.c_str());
+  ShowMessageBox(line.c_str(), "エラー", MB_OK | MB_ICONERROR);
 }
 
 void ReportOutOfMemory() {

@@ -31,6 +31,9 @@ int ShowErrorBox(const char* text);
 int ShowErrorBoxF(const char* format, ...) VELMAROTH_PRINTF(1, 2);
 int ShowDebugErrorBoxF(const char* format, ...) VELMAROTH_PRINTF(1, 2);
 void ReportOutOfMemory();
+// A failure that ends the start before the report log may be open: an error box (headless: the
+// report log if open) and, always, standard error.
+void ReportStartFailure(const char* format, ...) VELMAROTH_PRINTF(1, 2);
 
 // The graphics layer puts its full-screen box here while it runs full screen; null otherwise.
 using FullScreenBoxFn = int (*)(const char* text, const char* caption, UINT type);

@@ -1,13 +1,35 @@
 #include "runtime/thread.h"
 
+#include <exception>
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "runtime/report_log.h"
+#include "runtime/window_requests.h"
 
 namespace {
 // The flags of the Thread object that started the calling thread.
 thread_local Thread::Control* t_control = nullptr;
 }  // namespace
+
+void ReportUncaughtException(const char* where) {
+  std::string what = "unknown exception";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (const char* text) {
+    what = text ? text : "";
+  } catch (...) {
+  }
+  WriteReportAndTrace("%s で例外が発生しました（%s）。終了します", where, what.c_str());
+}
+
+void CloseOnUncaughtException(const char* where) {
+  ReportUncaughtException(where);
+  RequestClose();
+}
 
 // Construction order is the order of the table of globals.
 Thread thGame;
@@ -47,7 +69,13 @@ int Thread::Start(ThreadRoutine routine, void* argument) {
         newId = GetCurrentThreadId();
         idReady.notify_all();
       }
-      routine(argument);
+      try {
+        routine(argument);
+      } catch (...) {
+        // An exception must not end the program on the spot: the lock, the saves and the other
+        // threads are closed in order from the main thread.
+        CloseOnUncaughtException("worker thread");
+      }
       ReleaseMessageQueue();
       {
         std::lock_guard<std::mutex> lock(control->lock);

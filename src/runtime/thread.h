@@ -62,6 +62,12 @@ class Thread {
   Control m_control;
 };
 
+// Inside a catch block: writes one report line naming where the exception was caught and what it
+// said. The catcher then closes in order (WM_CLOSE to the main window); nothing ends on the spot.
+void ReportUncaughtException(const char* where);
+// The same, then asks the main window for the close.
+void CloseOnUncaughtException(const char* where);
+
 // The four worker threads of the program.
 extern Thread thGame;
 extern Thread thPause;

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "runtime/report_log.h"
+#include "runtime/thread.h"
 
 namespace {
 
@@ -53,7 +54,15 @@ void MidiPlayer::OpenMidiStream(MidiRenderer* renderer) {
     m_Headers[i].dwBufferLength = m_BufferSize;
     m_Headers[i].dwUser = static_cast<std::uintptr_t>(i);
   }
-  m_Thread = std::thread([this] { MidiCallbackThread(); });
+  m_Thread = std::thread([this] {
+    try {
+      MidiCallbackThread();
+    } catch (...) {
+      ReleaseMessageQueue();
+      m_ThreadEnded.store(true);
+      CloseOnUncaughtException("MIDI thread");
+    }
+  });
   // The thread's queue must exist before the stream can post to it.
   while (m_ThreadId.load() == 0) Sleep(1);
   while (!PostThreadMessage(m_ThreadId.load(), WM_APP, 0, 0)) Sleep(1);

@@ -34,10 +34,10 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 TEST(Program, RunsHeadlessAndClosesInOrderOnSigterm) {
-  const std::string program = std::string(VELMAROTH_GAME_DIR) + "/velmaroth";
-  ASSERT_TRUE(std::filesystem::exists(program)) << program;
   ScopedGameFolder folder;
   ASSERT_TRUE(CopySampleGame()) << "build the sample_project target first";
+  const std::string program = ProgramInGameFolder();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {

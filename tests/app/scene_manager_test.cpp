@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "records/system_ini.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "runtime/checked_access.h"
 #include "runtime/frame_timing.h"
 #include "runtime/thread.h"
 #include "support/test_support.h"
@@ -23,6 +25,8 @@ namespace {
 std::vector<std::string> g_events;
 int g_failingKind = -1;        // the factory throws bad_alloc for this kind
 int g_throwingEnterKind = -1;  // this kind's Enter throws a text
+int g_throwingUpdateKind = -1;  // this kind's Update throws what g_throwWhat says
+int g_throwWhat = 0;
 DWORD g_fakeNow = 0;
 int g_workPerUpdate = 0;       // ms the fake clock moves during an Update
 
@@ -43,6 +47,14 @@ class Probe : public Base {
   }
   void Run() {
     Note("update", kind_);
+    if (kind_ == g_throwingUpdateKind) {
+      if (g_throwWhat == 0) {
+        std::vector<int> empty;
+        CheckedAt(empty, 1);  // out_of_range, as bad indices require
+      }
+      if (g_throwWhat == 1) throw std::length_error("too long");
+      throw 7;
+    }
     g_fakeNow += g_workPerUpdate;
   }
   int kind_;
@@ -58,7 +70,7 @@ class SceneManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_events.clear();
-    g_failingKind = g_throwingEnterKind = -1;
+    g_failingKind = g_throwingEnterKind = g_throwingUpdateKind = -1;
     g_workPerUpdate = 0;
     g_fakeNow = 50000;
     SetClockOverride([] { return g_fakeNow; });
@@ -155,6 +167,33 @@ TEST_F(SceneManagerTest, ATextThrownOnEnteringAsksForTheCloseAndTheSceneRuns) {
   EXPECT_EQ(Frame(), (Events{"new 0", "enter 0", "update 0"}));
   EXPECT_EQ(probe.TakeCloseRequests(), 1);
   EXPECT_EQ(SceneManager.SceneOf(SCENE_TITLE)->State, 0);
+}
+
+// The game loop catches whatever a frame throws: one report line, one close request, and the
+// thread ends so the close sequence can join it.
+TEST_F(SceneManagerTest, AnExceptionInAFrameEndsTheGameLoopWithACloseRequest) {
+  ExpectReportLine("frame で例外が発生しました");
+  AllowReportLine("err V[1] ( 0 ,");  // the bad index's own line
+  CloseRequestProbe probe;
+  SavedGlobals globals;
+  globals.Set(AppActive, 1);
+  struct Case {
+    int what;
+    const char* text;
+    int closes;  // the bad index asks for the close itself too
+  } cases[] = {{0, "invalid vector<T> subscript", 2}, {1, "too long", 1}, {2, "unknown exception", 1}};
+  for (Case c : cases) {
+    g_throwingUpdateKind = SCENE_TITLE;
+    g_throwWhat = c.what;
+    Thread loop;
+    ASSERT_EQ(loop.Start(GameLoop, nullptr), 1);
+    loop.Wait();
+    EXPECT_EQ(probe.TakeCloseRequests(), c.closes) << c.text;
+    const std::vector<std::string> lines = ObservedReportLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.text), std::string::npos) << lines.back();
+    SceneManager.DestroyAllScenes();
+  }
 }
 
 TEST_F(SceneManagerTest, FrameStatisticsReachThePlaySceneAndTheRing) {

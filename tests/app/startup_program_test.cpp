@@ -1,5 +1,7 @@
 // The built program started headless on a fresh copy of the sample game, as a player starts it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,10 +30,11 @@ std::string ReadAll(const std::string& path) {
 // One run of the program in the current folder.
 class ProgramRun {
  public:
-  explicit ProgramRun(const std::string& argument = "") {
-    const std::string program = std::string(VELMAROTH_GAME_DIR) + "/velmaroth";
+  explicit ProgramRun(const std::string& argument = "", const std::string& startIn = "") {
+    const std::string program = ProgramInGameFolder();
     pid_ = fork();
     if (pid_ == 0) {
+      if (!startIn.empty() && chdir(startIn.c_str()) != 0) _exit(126);
       setenv("SDL_VIDEODRIVER", "offscreen", 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       if (argument.empty())
@@ -175,5 +178,58 @@ TEST_P(ProgramBroken, EndsWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Projects, ProgramBroken, ::testing::ValuesIn(kBroken),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Started from another folder, the program still uses its own as the game folder, and a stage
+// named relative to where it was started is found there.
+TEST_F(ProgramStartup, StartedFromAnotherFolderItUsesItsOwnAndFindsARelativeStage) {
+  {
+    ProgramRun first;
+    RunAndTerminate(first);
+  }
+  ScopedGameFolder elsewhere;  // now the working directory of the test, away from the game
+  fs::create_directories("levels");
+  fs::copy_file(game_.Path() + "/data/stg4/Stage01.stg4_000", "levels/Mine.stg4_000");
+  fs::current_path(game_.Path());
+  fs::remove("Report_Game.txt");
+  ProgramRun run("levels/Mine.stg4", elsewhere.Path());
+  RunAndTerminate(run);
+  const std::string log = Log();
+  EXPECT_FALSE(LogHasError()) << log;
+  EXPECT_FALSE(fs::exists(elsewhere.Path() + "/Report_Game.txt"));
+  EXPECT_FALSE(fs::exists(elsewhere.Path() + "/velmaroth.lock"));
+  EXPECT_FALSE(fs::exists(elsewhere.Path() + "/data"));
+}
+
+// A game folder that cannot hold the lock (here a read-only one) is no running player: the
+// program says which folder and why, and ends with a failure status.
+TEST_F(ProgramStartup, AFolderThatCannotHoldTheLockEndsWithItsReasonAndAFailureStatus) {
+  const std::string game = game_.Path() + "/readonly";
+  const std::string errors = game_.Path() + "/stderr.txt";
+  const int result = RunWithPrivateMount(game, "size=256m", [&]() -> int {
+    std::error_code ec;
+    for (const char* part : {"default", "bmp", "bgm", "wav", "System.ini", "velmaroth", "libvox.so"})
+      if (fs::exists(part)) fs::copy(part, fs::path(game) / part, fs::copy_options::recursive, ec);
+    if (ec || mount(nullptr, game.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 90;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 2);
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const std::string program = game + "/velmaroth";
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 91;
+    return WEXITSTATUS(status);
+  });
+  if (result == kNoPrivateMount) GTEST_SKIP() << "no private mount possible here";
+  EXPECT_EQ(result, 1);
+  const std::string text = ReadAll(errors);
+  EXPECT_NE(text.find(game), std::string::npos) << text;
+  EXPECT_NE(text.find("velmaroth.lock"), std::string::npos) << text;
+  EXPECT_NE(text.find("Read-only file system"), std::string::npos) << text;
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The built sample game (project, pictures, music, sounds and System.ini) copied into the
-// current folder, as a player would unpack it; the program itself stays in the build.
+// The built sample game (project, pictures, music, sounds, System.ini, the program and its OGG
+// module) put into the current folder, as a player would unpack it: the program's own folder is
+// its game folder. The program and module are hard links where the file system allows.
 #pragma once
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,18 @@ inline bool CopySampleGame() {
   for (const char* part : {"default", "bmp", "bgm", "wav"})
     if (fs::exists(game / part)) fs::copy(game / part, part, fs::copy_options::recursive, ec);
   fs::copy_file(game / "System.ini", "System.ini", fs::copy_options::overwrite_existing, ec);
-  return !ec;
+  if (ec) return false;
+  for (const char* binary : {"velmaroth", "libvox.so"}) {
+    if (!fs::exists(game / binary)) continue;
+    fs::create_hard_link(game / binary, binary, ec);
+    if (ec) fs::copy_file(game / binary, binary, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  return true;
 }
+
+// The program placed in the current folder by CopySampleGame.
+inline std::string ProgramInGameFolder() { return (std::filesystem::current_path() / "velmaroth").string(); }
 
 inline void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

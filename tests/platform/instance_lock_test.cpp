@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "support/test_support.h"
@@ -124,6 +127,57 @@ TEST(InstanceLock, GivesUpWhenTheHolderDoesNotEnd) {
   EXPECT_FALSE(lock.EndHolderAndAcquire(kInstanceLockFile, 100));
   EXPECT_FALSE(lock.Held());
   EXPECT_EQ(InstanceLock::ProvenHolder(kInstanceLockFile), child.pid);
+}
+
+// A link at the lock's name never lets the lock write outside the game folder: the link is
+// replaced by a lock file of our own and what it pointed to is left alone.
+TEST(InstanceLock, ALinkAtTheLocksNameIsReplacedNotWrittenThrough) {
+  ScopedGameFolder outside;
+  outside.WriteFile("precious.txt", "keep me");
+  const std::string target = outside.Path() + "/precious.txt";
+  ScopedGameFolder folder;
+  ASSERT_EQ(symlink(target.c_str(), kInstanceLockFile), 0);
+  InstanceLock lock;
+  ASSERT_TRUE(lock.TryAcquire(kInstanceLockFile));
+  EXPECT_EQ(outside.ReadFile("precious.txt"), "keep me");
+  struct stat st {};
+  ASSERT_EQ(lstat(kInstanceLockFile, &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(folder.ReadFile(kInstanceLockFile), std::to_string(getpid()) + "\n");
+}
+
+// Only another holder is "already running"; any other failure gives its reason.
+TEST(InstanceLock, ALockThatCannotBeMadeGivesItsReasonAndAHeldOneGivesNone) {
+  ScopedGameFolder folder;
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<void()> make;
+    std::string reason;  // empty: held by another process
+  };
+  std::unique_ptr<LockHolderChild> holder;
+  const Case cases[] = {
+      {"folder missing", "gone/velmaroth.lock", [] {}, "No such file or directory"},
+      {"a pipe under the name", "pipe.lock", [] { ASSERT_EQ(mkfifo("pipe.lock", 0644), 0); }, "a pipe, not a file"},
+      {"a folder under the name", "dir.lock", [] { ASSERT_EQ(mkdir("dir.lock", 0755), 0); }, "a folder, not a file"},
+      {"held by another player", "held.lock",
+       [&] { holder = std::make_unique<LockHolderChild>("held.lock", 0, false); }, ""},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    InstanceLock lock;
+    EXPECT_FALSE(lock.TryAcquire(c.path)) << c.what;
+    EXPECT_EQ(lock.FailureReason(), c.reason) << c.what;
+  }
+  holder.reset();
+  const int readOnly = RunWithPrivateMount(folder.Path() + "/ro", "ro", [&] {
+    InstanceLock lock;
+    const bool taken = lock.TryAcquire(folder.Path() + "/ro/velmaroth.lock");
+    return !taken && lock.FailureReason() == "Read-only file system" ? 0 : 1;
+  });
+  if (readOnly != kNoPrivateMount) {
+    EXPECT_EQ(readOnly, 0) << "read-only folder";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/record_bytes.h"
+#include "platform/messages.h"
 #include "runtime/report_log.h"
 #include "support/test_support.h"
 
@@ -90,6 +91,46 @@ TEST_F(ProjectPathsTest, FailedCopyLeavesNoHalfProject) {
   fs::remove("default/broken");
   EXPECT_EQ(CreateDefaultData(nullptr), 1);
   EXPECT_EQ(folder_.ReadFile("data/System.dat"), "sys");
+}
+
+// A close asked for while the sample project is copied stops the copy between files and leaves
+// no partial copy; the request stays queued for the main loop.
+TEST_F(ProjectPathsTest, ACloseRequestStopsTheCopyAndLeavesNothingBehind) {
+  MakeDefault();
+  for (int i = 0; i < 20; ++i) folder_.WriteFile("default/stg4/s" + std::to_string(i) + ".stg4_000", "stage");
+  CloseRequestProbe probe;
+  // The close comes while the question is answered, as a player closing the window would.
+  BoxProbe::answer = IDYES;
+  static HWND window;
+  window = probe.Window();
+  SetFullScreenMessageBox([](const char* t, const char* c, UINT ty) {
+    PostMessage(window, WM_CLOSE, 0, 0);
+    return BoxProbe::Box(t, c, ty);
+  });
+  EXPECT_EQ(CreateDefaultData(probe.Window()), kDefaultDataStopped);
+  EXPECT_FALSE(fs::exists("data"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 1);  // no temporary folder left
+  EXPECT_EQ(probe.TakeCloseRequests(), 1);                        // still there for the main loop
+}
+
+// A disk that fills up during the copy is named as the cause.
+TEST_F(ProjectPathsTest, ACopyThatRunsOutOfSpaceSaysSo) {
+  ScopedGameFolder source;
+  source.WriteFile("System.dat", std::string(300 * 1024, 's'));
+  const std::string game = folder_.Path() + "/small";
+  const std::string from = source.Path();
+  const int result = RunWithPrivateMount(game, "size=128k", [&] {
+    fs::current_path(game);
+    fs::create_directory_symlink(from, "default");  // the sample lies elsewhere; the disk is small
+    const int made = CreateDefaultData(nullptr);
+    const bool clean = !fs::exists("data") && !fs::exists("data.copying");
+    return made == kDefaultDataNoSpace && clean && ObservedReportLines().size() == 1 &&
+                   ObservedReportLines()[0].find("No space left on device") != std::string::npos
+               ? 0
+               : 1;
+  });
+  if (result == kNoPrivateMount) GTEST_SKIP() << "no private mount possible here";
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(ProjectPathsTest, StartupFoldersAreCreatedAndExistingOnesFoundWhateverTheirCase) {

@@ -95,3 +95,32 @@ TEST(ReportLog, SystemReportLines) {
   EXPECT_NE(lines[0].find(" PID "), std::string::npos);
   EXPECT_EQ(lines[2].substr(lines[2].size() - 2), "MB");
 }
+
+// The logs of the game folder never write through a link at their names: the report log's link is
+// replaced when the log is opened, the trace log's when it starts, and what they pointed to
+// outside the folder is left as it was.
+TEST(ReportLog, LogsAreNeverWrittenThroughALink) {
+  AllowReportLines();  // the log itself is under test
+  ScopedGameFolder outside;
+  outside.WriteFile("report.txt", "keep report");
+  outside.WriteFile("trace.txt", "keep trace");
+  ScopedGameFolder game;
+  std::filesystem::create_symlink(outside.Path() + "/report.txt", "Report_Game.txt");
+  std::filesystem::create_symlink(outside.Path() + "/trace.txt", "EC_Game.txt");
+  ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
+  SetTraceLog(1, "EC_Game.txt");
+  EXPECT_EQ(WriteReportAndTrace("a line"), 1);
+  SetTraceLog(0, "");
+  EXPECT_EQ(outside.ReadFile("report.txt"), "keep report");
+  EXPECT_EQ(outside.ReadFile("trace.txt"), "keep trace");
+  for (const char* name : {"Report_Game.txt", "EC_Game.txt"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(name)) << name;
+    EXPECT_EQ(game.ReadFile(name), "a line\n") << name;
+  }
+  // A link put in place later is not followed either: the line is lost, not written outside.
+  std::filesystem::remove("Report_Game.txt");
+  std::filesystem::create_symlink(outside.Path() + "/report.txt", "Report_Game.txt");
+  EXPECT_EQ(WriteReport("later"), 0);
+  EXPECT_EQ(outside.ReadFile("report.txt"), "keep report");
+  ReportLogCapture restore;  // leave a live log behind for other tests
+}

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "runtime/checked_access.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -155,6 +159,43 @@ TEST(ThreadObject, TheFourWorkerObjectsStartWithoutThreads) {
   for (Thread* t : {&thGame, &thPause, &RankingThread, &LoaderThread}) {
     EXPECT_EQ(t->m_hThread.load(), nullptr);
     EXPECT_FALSE(t->Running());
+  }
+}
+
+// Whatever a routine throws is reported and closes the program in order; the thread still ends
+// and is joined like one that returned.
+unsigned ThrowingRoutine(void* argument) {
+  switch (*static_cast<int*>(argument)) {
+    case 0: {
+      std::vector<int> empty;
+      return static_cast<unsigned>(CheckedAt(empty, 3));  // out_of_range, as bad indices require
+    }
+    case 1: throw std::runtime_error("broken state");
+    case 2: throw "a text";
+    default: throw 42;
+  }
+}
+
+TEST(ThreadObject, AnExceptionInARoutineIsReportedAndAsksForTheClose) {
+  ExpectReportLine("worker thread で例外が発生しました");
+  AllowReportLine("err V[3] ( 0 ,");  // the bad index's own line
+  CloseRequestProbe probe;
+  struct Case {
+    int kind;
+    const char* what;
+  } cases[] = {{0, "invalid vector<T> subscript"}, {1, "broken state"}, {2, "a text"}, {3, "unknown exception"}};
+  for (Case c : cases) {
+    Thread t;
+    int kind = c.kind;
+    ASSERT_EQ(t.Start(ThrowingRoutine, &kind), 1);
+    t.Wait();
+    EXPECT_FALSE(t.Running());
+    EXPECT_EQ(t.m_hThread.load(), nullptr);
+    // The bad index asks for the close itself too.
+    EXPECT_EQ(probe.TakeCloseRequests(), c.kind == 0 ? 2 : 1) << c.what;
+    const std::vector<std::string> lines = ObservedReportLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.what), std::string::npos) << lines.back();
   }
 }
 

@@ -1,5 +1,8 @@
 #include "support/test_support.h"
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -244,6 +247,49 @@ int CloseRequestProbe::TakeCloseRequests() {
   w.closes = std::max(0, w.closes - n);
   if (n) w.closeTaken = true;
   return n;
+}
+
+namespace {
+bool WriteProcFile(const char* path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+// A mount namespace of the calling process's own, as root or through a user namespace.
+bool EnterPrivateMountNamespace() {
+  if (::unshare(CLONE_NEWNS) == 0) return true;
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  WriteProcFile("/proc/self/setgroups", "deny");
+  return WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+         WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+}  // namespace
+
+int RunWithPrivateMount(const std::string& folder, const std::string& options, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return kNoPrivateMount;
+  if (pid == 0) {
+    if (!EnterPrivateMountNamespace()) ::_exit(kNoPrivateMount);
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(kNoPrivateMount);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    unsigned long flags = 0;
+    std::string data = options;
+    if (options == "ro") {
+      flags = MS_RDONLY;
+      data.clear();
+    }
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", flags, data.empty() ? nullptr : data.c_str()) != 0)
+      ::_exit(kNoPrivateMount);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 std::string Le32(std::int32_t v) {

@@ -10,6 +10,7 @@
 // Texts are compared as the program writes them (Shift-JIS: plain literals in the tests).
 // Globals a test changes come back through SavedGlobals (globals.Set(MainWindowHandle, w);).
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <utility>
@@ -45,6 +46,15 @@ class SavedGlobals {
   void Set(T& global, U&& value) {
     Keep(global);
     global = std::forward<U>(value);
+  }
+  template <class T>
+  void Keep(std::atomic<T>& global) {
+    restores_.push_back([&global, saved = global.load()] { global.store(saved); });
+  }
+  template <class T, class U>
+  void Set(std::atomic<T>& global, U&& value) {
+    Keep(global);
+    global.store(std::forward<U>(value));
   }
   // Any other state with a way back (a hook, an environment variable).
   void Defer(std::function<void()> restore) { restores_.push_back(std::move(restore)); }
@@ -98,6 +108,12 @@ class CloseRequestProbe {
   HWND window_ = nullptr;
   HWND previous_ = nullptr;
 };
+
+// Runs body in a child process that sees a fresh tmpfs at folder, mounted with the given mount
+// options ("size=64k" for a disk that fills up, "ro" for a read-only one); the child's exit code
+// is body's result. kNoPrivateMount when this machine lets no test mount one (the caller skips).
+constexpr int kNoPrivateMount = 77;
+int RunWithPrivateMount(const std::string& folder, const std::string& options, const std::function<int()>& body);
 
 // Bytes written little-endian, for building file fixtures byte by byte.
 std::string Le32(std::int32_t v);
