@@ -10,22 +10,12 @@
 #include "records/system_data.h"
 #include "runtime/checked_access.h"
 
-#if __has_include("play/run_progress.h")
 #include "play/run_progress.h"
-#define VELMAROTH_HAS_GAUGE_RULE 1
-#endif
 
 namespace {
 
 constexpr int kAccessorySurface = 49;
 constexpr int kMarkSheet = 43;
-
-#ifndef VELMAROTH_HAS_GAUGE_RULE
-bool IsGaugeLow(const StatusItemRecord& item, int32_t value, int32_t maximum) {
-  if (item.thresholdInPercent) return maximum != 0 && item.warningThreshold >= value * 100.0 / maximum;
-  return value <= item.warningThreshold;
-}
-#endif
 
 bool GaugeLow(int item, int value, int maximum) {
   if (static_cast<size_t>(item) >= SystemData.statusItems.size()) return false;

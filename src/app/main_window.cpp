@@ -38,7 +38,7 @@ void FinishFileRequest(int accepted) {
 void HandleNameDialog() {
   DDSetDialogMode(1);
   SuspendWorkers();
-  if (!RunNameEntryDialog()) ReportOutOfMemory();
+  if (!RunNameEntryDialog(&MainWindow, POINT{ClientScreenRect.left, ClientScreenRect.top})) ReportOutOfMemory();
   DDSetDialogMode(0);
   ResumeWorkers();
   NameDialogDone.store(1);

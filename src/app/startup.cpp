@@ -11,12 +11,12 @@
 #include "runtime/window_requests.h"
 #include "runtime/program_state.h"
 #include "scene/frame_steps.h"
-#include "app/least_forms/display_report.h"
+#include "gfx/display_facts.h"
 #include "scenes/menu_scenes.h"
 #include "app/main_window.h"
 #include "scene/palette.h"
 #include "scene/scene_manager.h"
-#include "app/startup_window.h"
+#include "platform/sdl_window.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
 #include "platform/clock.h"
@@ -173,7 +173,7 @@ bool StartGraphicsLayer() {
     // One fall-back to the software layer, keeping the depth chosen for Direct3D.
     DDUnInit();
     SystemIni.Direct3D = 0;
-    ShowMainWindow(!Windowed || g_showCommand == SW_SHOWMAXIMIZED);
+    ShowSdlWindow(!Windowed || g_showCommand == SW_SHOWMAXIMIZED);
     if (init(0)) return true;
   }
   TraceLine("DDInit失敗");
@@ -185,7 +185,7 @@ bool StartDisplay() {
   if (SystemIni.Direct3D && SystemIni.WindowMode == 2) MainWindow.AddStyle(WS_THICKFRAME);
   InstallWindowProc();
   MainWindowHandle = MainWindow.hwnd;
-  SetMainWindowTitle(SystemData.title.c_str());
+  SetSdlWindowTitle(SystemData.title.c_str());
   // Step 20: the program file carries no icon resource on this platform.
   if (SystemIni.Bpp == 8) SystemIni.DD_VideoStretch = 0;
 

@@ -69,8 +69,6 @@ void PauseLoop();
 void EndRun();
 int FinishStage();
 void RestoreRetryPoint(SaveData& progress, int mode);
-// After a miss on a stage that restores carried statuses: the carried flags are cleared.
-void ClearCarriedFlagsAfterMiss(SaveData& progress);
 void SaveRetryPoint(SaveData& progress);
 void RestoreCarriedStatus(SaveData& progress, int heroIndex, CharacterDefinition& entry, StageData& stage);
 void RestoreCarriedCounters(HeroChara& hero);

@@ -15,6 +15,7 @@
 #include "play/map_collision.h"
 #include "play/overlays.h"
 #include "play/play_calls.h"
+#include "play/run_progress.h"
 #include "play/screen_effects.h"
 #include "play/status_bar.h"
 #include "records/database.h"
@@ -71,7 +72,7 @@ void HandleHeroMiss(PlayScene& s) {
     s.State = PLAY_GAME_OVER;
     return;
   }
-  if (CurrentStage.restoreCarried) ClearCarriedFlagsAfterMiss(GameProgress);
+  if (CurrentStage.restoreCarried) ClearCarriedFlags(GameProgress);
   RestoreRetryPoint(GameProgress, 0);
   if (SceneManager.GameKind == 0 && SystemData.continueMenuStory) {
     s.Step = 0;

@@ -3,14 +3,7 @@
 #include "gfx/draw_helpers.h"
 #include "gfx/font.h"
 #include "gfx/graphics.h"
-#if __has_include("play/run_progress.h")
 #include "play/run_progress.h"
-#else
-static bool IsGaugeLow(const StatusItemRecord& item, int32_t value, int32_t maximum) {
-  if (item.thresholdInPercent) return maximum != 0 && item.warningThreshold >= value * 100.0 / maximum;
-  return value <= item.warningThreshold;
-}
-#endif
 #include "runtime/text_helpers.h"
 
 namespace {

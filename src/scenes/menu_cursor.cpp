@@ -8,6 +8,7 @@
 #include "gfx/font.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
+#include "runtime/window_requests.h"
 #include "runtime/checked_access.h"
 #include "runtime/player_input.h"
 #include "runtime/text_helpers.h"

@@ -1,6 +1,7 @@
 #include "scenes/rankings.h"
 
 #include "records/project_paths.h"
+#include "runtime/window_requests.h"
 #include "runtime/checked_access.h"
 #include "runtime/text_helpers.h"
 

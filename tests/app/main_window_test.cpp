@@ -174,6 +174,8 @@ TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndAsksForTheClose) {
 }
 
 TEST_F(MainWindowTest, DialogRequestsSetTheirFlagsBeforeTheSendReturns) {
+  // Without a display the name-entry dialog takes its default button.
+  AllowReportLine("dialog 102 not shown");
   ExpectReportLine("file dialog not shown (no display): cancelled");
   ASSERT_EQ(thGame.Start(MessageLoop, nullptr), 1);
   struct Result {

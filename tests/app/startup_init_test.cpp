@@ -111,6 +111,10 @@ TEST_P(StartupRenderer, FirstStartRunsEveryStep) {
   EXPECT_FALSE(HasErrorLine()) << log_.Text();
   EXPECT_TRUE(log_.Contains(Cp932ToUtf8("Mode : Window"))) << log_.Text();
   EXPECT_TRUE(log_.Contains(Cp932ToUtf8("Bpp : 32"))) << log_.Text();
+  // The software back end tells its refresh rate; OpenGL its device, once per display.
+  EXPECT_EQ(log_.Contains("RR : "), direct3D == 0) << log_.Text();
+  EXPECT_EQ(log_.Contains(Cp932ToUtf8("---デバイス0\nDestination : ")), direct3D != 0) << log_.Text();
+  EXPECT_EQ(log_.Contains("TextureMaxSize : ("), direct3D != 0) << log_.Text();
   EXPECT_EQ(TakeCloseRequests(), 0);
 
   // Data and folders.

@@ -30,6 +30,9 @@ const char* const kNormalLinePrefixes[] = {
     "App : ", "OS : ", "CPU : ", "Mem Total : ", "Mem Free : ", "Vir Total : ", "Vir Free : ", "HD Free : ",
     "Mode : ", "Bpp : ", "RR : ", "Device HAL-HARD", "X8R8G8B8", "A1R5G5B5", "R5G6B5", "Font10 : ", "Font16 : ",
     "GTK: no display, dialogs take their defaults",
+    // The display report.
+    "VRAM Total : ", "VRAM Free : ", "OpenGL ", "TextureMem : ", "---デバイス", "Destination : ", "VRAM : ", "Driver : ",
+    "DDI : ", "TextureMaxSize : ", "TextureMaxBlend : ", "DirectDraw : ", "Direct3D : ",
 };
 
 struct Declared {
