@@ -170,6 +170,9 @@ StageData BuildStage(const StageLayout& layout, const CommonPaletteRecord& palet
   stage.height = static_cast<int32_t>(layout.rows.size());
   stage.width = 0;
   for (const std::string& row : layout.rows) stage.width = std::max(stage.width, static_cast<int32_t>(row.size()));
+  // Objects may use the whole map: the stage and both 10-tile margins.
+  stage.outerBoundX = stage.width * 32;
+  stage.outerBoundY = stage.height * 32;
   stage.music = layout.music;
   stage.musicLoops = 1;
   stage.timeLimitOn = 1;
