@@ -8,6 +8,7 @@
 #include "records/database.h"
 #include "records/definitions.h"
 #include "records/system_data.h"
+#include "records/record_io.h"
 #include "support/test_support.h"
 
 namespace {
@@ -127,13 +128,7 @@ protected:
     // or bytes are left over.
     template <class Read>
     bool ReadFile(DataVersion version, const std::string& body, Read read) {
-        folder.WriteFile("rec.dat", Le32(static_cast<int32_t>(version)) + body);
-        RecordFile* f = OpenRecordFileForRead("rec.dat");
-        if (!f) return false;
-        read(*f);
-        const bool ok = !f->Damaged() && f->Remaining() == 0;
-        CloseRecordFile(f);
-        return ok;
+        return ReadRecordFile(folder, version, body, read);
     }
     template <class Record>
     bool Load(Record& record, DataVersion version, const std::string& body) {
@@ -141,10 +136,7 @@ protected:
     }
     template <class Record>
     std::string Saved(Record& record) {
-        RecordFile* f = OpenRecordFileForWrite("out.dat");
-        record.Save(*f);
-        CloseRecordFile(f);
-        return folder.ReadFile("out.dat").substr(4);
+        return SavedRecordFile(record, folder).substr(4);
     }
 
     SavedGlobals globals;

@@ -8,6 +8,7 @@
 #include "records/definitions.h"
 #include "records/flow_records.h"
 #include "records/system_data.h"
+#include "records/record_io.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,13 +93,7 @@ protected:
     // when the file counts as damaged or bytes are left over.
     template <class Record>
     bool Load(Record& record, DataVersion version, const std::string& body) {
-        folder.WriteFile("rec.dat", Le32(static_cast<int32_t>(version)) + body);
-        RecordFile* f = OpenRecordFileForRead("rec.dat");
-        if (!f) return false;
-        record.Load(*f);
-        const bool ok = !f->Damaged() && f->Remaining() == 0;
-        CloseRecordFile(f);
-        return ok;
+        return LoadRecordFile(record, folder, version, body);
     }
 
     // A settings record as a file of `version` stores it.
@@ -112,10 +107,7 @@ protected:
 
     template <class Record>
     std::string Saved(Record& record) {
-        RecordFile* f = OpenRecordFileForWrite("out.dat");
-        record.Save(*f);
-        CloseRecordFile(f);
-        return folder.ReadFile("out.dat").substr(4);
+        return SavedRecordFile(record, folder).substr(4);
     }
 
     SavedGlobals globals;
