@@ -578,7 +578,8 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND parent, 
       Item* def = DefaultButton(d.get());
       PlatformLog("dialog %u not shown (no display): default button %u taken", static_cast<unsigned>(t.id),
                   static_cast<unsigned>(def ? def->tpl->id : 0));
-      if (def) SendToDialog(d.get(), WM_COMMAND, MakeWParam(def->tpl->id, BN_CLICKED), reinterpret_cast<LPARAM>(def->hwnd));
+      if (def)
+        SendToDialog(d.get(), WM_COMMAND, MakeWParam(def->tpl->id, BN_CLICKED), reinterpret_cast<LPARAM>(def->hwnd));
       if (!d->ended) {
         d->ended = true;
         d->result = 0;

@@ -92,7 +92,8 @@ void TranslateEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT) SetVirtualKeyHeld(static_cast<int>(VK_LBUTTON), e.type == SDL_MOUSEBUTTONDOWN);
+      if (e.button.button == SDL_BUTTON_LEFT)
+        SetVirtualKeyHeld(static_cast<int>(VK_LBUTTON), e.type == SDL_MOUSEBUTTONDOWN);
       if (e.button.button == SDL_BUTTON_RIGHT) SetVirtualKeyHeld(static_cast<int>(VK_RBUTTON), e.type == SDL_MOUSEBUTTONDOWN);
       break;
     default:
