@@ -44,14 +44,11 @@ TEST(DisplayReport, SoftwareBackEndWritesItsMemoryAndRefreshWhereKnown) {
     Lines expected;
   };
   const Case cases[] = {
-      {true,
-       4096,
-       1024.5,
-       60,
+      {true, 4096, 1024.5, 60,
        {"Mode : Window", "Bpp : 16", "VRAM Total : 4096.000MB", "VRAM Free : 1024.500MB", "RR : 60"}},
       // A card whose driver publishes no memory, and an unknown refresh rate: both lines are left out.
       {false, -1, -1, 0, {"Mode : Fullscreen", "Bpp : 16"}},
-      // Only one of the two memory figures is never written alone.
+      // One memory figure is never written alone.
       {true, 4096, -1, 75, {"Mode : Window", "Bpp : 16", "RR : 75"}},
   };
   for (const Case& c : cases) {
