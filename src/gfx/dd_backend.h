@@ -89,6 +89,15 @@ class DDBackEnd {
   virtual void PresentWindow() {}
   virtual void PresentFullScreen(int) {}
 
+  // What drawing built on these operations (effects, text) asks: whether it draws through
+  // textures and quads (the OpenGL back end) rather than pixels in memory, the draw state that
+  // quads take, and the next font's number.
+  virtual bool Textured() const { return false; }
+  virtual void CurrentDrawState(DWORD& color, int& colorOp, int& alphaOp) const {
+    color = 0xFFFFFFFF, colorOp = D3DTOP_MODULATE, alphaOp = D3DTOP_SELECTARG1;
+  }
+  virtual int NextFontId() = 0;
+
   // Sprite and fill batches (dd_batch.h; the OpenGL back end's queue).
   virtual void BeginBatch(int) {}
   virtual void RegisterBatchTexture(DDSURFACEDATA*) {}
@@ -122,6 +131,7 @@ DDBackEnd& DDActiveBackEnd();
 void DDChooseBackEnd(bool openGl);
 DDBackEnd& DDSoftwareBackEnd();
 DDBackEnd& DDOpenGlBackEnd();
+inline bool DDTextured() { return DDActiveBackEnd().Textured(); }
 
 // Shared by both back ends' files.
 // The source column (or row) of destination step k of a stretch from sw source pixels to w.

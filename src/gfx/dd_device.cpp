@@ -141,6 +141,7 @@ bool DDHasDisplayPalette() { return DDActiveBackEnd().HasDisplayPalette(); }
 void DDSetDisplayPaletteEntries(int first, int count, const PALETTEENTRY* entries) {
   if (lpDDPalette) lpDDPalette->SetEntries(first, count, entries);
 }
+bool DDSurfaceTableAliased() { return DDActiveBackEnd().Textured(); }
 bool DDPaintsWindow() { return DDActiveBackEnd().PaintsWindow(); }
 bool DDHasColourOperations() { return DDActiveBackEnd().HasColourOperations(); }
 void DDSetTextureFailureMessage(const char* text) { DDActiveBackEnd().SetTextureFailureMessage(text); }

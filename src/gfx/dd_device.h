@@ -84,6 +84,9 @@ bool DDTakesWholeScreen();
 bool DDHasDisplayPalette();
 // Sets entries of the software back end's display palette (nothing on the OpenGL back end).
 void DDSetDisplayPaletteEntries(int first, int count, const PALETTEENTRY* entries);
+// The surface table's mirrored entries share their unmirrored entry's texture (the OpenGL
+// back end's aliases); otherwise each entry holds its own picture.
+bool DDSurfaceTableAliased();
 // The software back end repaints the window itself (WM_PAINT shows the last frame again).
 bool DDPaintsWindow();
 // Draw colours with add and subtract operations (the OpenGL back end); the software back end

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gfx/dd_backend.h"
 #include "gfx/dd_batch.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
@@ -160,7 +161,7 @@ void DDCircleBlt(DDSURFACEDATA* dst, int cx, int cy, int halfWidth, int halfHeig
                  DDSURFACEDATA* src, int scx, int scy, int flags) {
   if (radius <= 0 || rowHeight <= 0 || !src) return;
   DDSURFACEDATA* s = src;
-  if (lpDTCon) DDFollowAlias(s);
+  DDFollowAlias(s);
   DrawCopies(dst, src, CircleCopies(cx, cy, halfWidth, halfHeight, radius, rowHeight, scx, scy, s->nWidth), flags);
 }
 
@@ -182,7 +183,7 @@ bool DDLensBlt(DDSURFACEDATA* dst, int cx, int cy, int radius, int depth, DDSURF
 bool DDRotateBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, int pivotX, int pivotY, int angle,
                  DDSURFACEDATA* src, int sx, int sy, int flags) {
   if (!dst || !src) return false;
-  if (lpDTCon) {
+  if (DDTextured()) {
     int msx = sx, msy = sy, msw = width, msh = height;
     DDMirrorSourceRect(src, msx, msy, msw, msh);
     DDSURFACEDATA* d = dst;
@@ -207,8 +208,10 @@ bool DDRotateBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, int pi
         q[k].u = static_cast<float>(msx + order[k][0] * msw) / aw;
         q[k].v = static_cast<float>(msy + order[k][1] * msh) / ah;
       }
-      fx::DrawEffectQuad(d, s, q, lpDTCon->dwDrawColor, lpDTCon->nColorOp, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-                         lpDTCon->nAlphaOp, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+      DWORD colour;
+      int colorOp, alphaOp;
+      DDActiveBackEnd().CurrentDrawState(colour, colorOp, alphaOp);
+      fx::DrawEffectQuad(d, s, q, colour, colorOp, D3DTA_TEXTURE, D3DTA_DIFFUSE, alphaOp, D3DTA_TEXTURE, D3DTA_DIFFUSE);
       return true;
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/dd_backend.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/effect_lock.h"
@@ -24,7 +25,7 @@ const fx::PaletteQuad* Quads(const PALETTEENTRY* p) { return reinterpret_cast<co
 
 // A palette entry as 8-bit channels; the 16-bit software palette holds them at pixel width.
 void EntryColour(const PALETTEENTRY& e, std::uint8_t out[3]) {
-  if (!lpDTCon && ScreenBpp == 16) {
+  if (!DDTextured() && ScreenBpp == 16) {
     out[0] = static_cast<std::uint8_t>(fx::Widen(e.peRed, PixelInfo.nRedMax));
     out[1] = static_cast<std::uint8_t>(fx::Widen(e.peGreen, PixelInfo.nGreenMax));
     out[2] = static_cast<std::uint8_t>(fx::Widen(e.peBlue, PixelInfo.nBlueMax));
@@ -73,7 +74,7 @@ bool SourceQuad(DDSURFACEDATA*& dst, DDSURFACEDATA*& src, int x, int y, int w, i
 bool DDBlurBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, int radiusX, int radiusY, DDSURFACEDATA* src,
                int sx, int sy, int flags) {
   if (radiusX == 0 || radiusY == 0) return true;
-  if (!lpDTCon && ScreenBpp == 8) {
+  if (!DDTextured() && ScreenBpp == 8) {
     TraceF("8ビットぼかしは不可能！");
     return true;
   }
@@ -97,7 +98,7 @@ bool DDColorChangeBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, D
   const PALETTEENTRY& entry = palette[colourNumber & 0xFF];
   std::uint8_t colour[3];
   EntryColour(entry, colour);
-  if (lpDTCon) {
+  if (DDTextured()) {
     if (level <= 0) return true;
     fx::QuadCorner q[4];
     if (SourceQuad(dst, src, x, y, width, height, sx, sy, q)) {
@@ -120,7 +121,7 @@ bool DDColorChangeBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, D
 bool DDTranslucentBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, DDSURFACEDATA* src, int sx, int sy,
                       int flags, const BYTE* blendTable, int level) {
   if (!dst || !src) return false;
-  if (lpDTCon) {
+  if (DDTextured()) {
     fx::QuadCorner q[4];
     if (SourceQuad(dst, src, x, y, width, height, sx, sy, q)) {
       const std::uint32_t a = static_cast<std::uint32_t>(255 - std::clamp(level, 0, 255));
@@ -140,7 +141,7 @@ bool DDHalfTranslucentBlt(DDSURFACEDATA* dst, int x, int y, int width, int heigh
 }
 
 bool DDLoadBlendTable(BYTE* table, const char* fileName) {
-  if (lpDTCon) return true;
+  if (DDTextured()) return true;
   if (!table || !fileName) return false;
   FILE* f = OpenFile(fileName, "rb");
   if (!f) return false;
@@ -228,9 +229,9 @@ void SoftwareFadeFrame(PALETTEENTRY* palette, int first, int last, int red, int 
 
 bool Fade(bool out, PALETTEENTRY* palette, int first, int last, int red, int green, int blue, double step,
           const PALETTEENTRY* source, bool finish) {
-  const int be = lpDTCon ? 0 : 1;
+  const int be = DDTextured() ? 0 : 1;
   double& angle = out ? FadeOutAngle[be] : FadeInAngle[be];
-  if (lpDTCon) {
+  if (DDTextured()) {
     if (finish) angle = out ? 0 : 90;
     const int alpha = 255 - static_cast<int>(255 * std::sin(angle * kDegree));
     if (!DrawFadeQuad(alpha)) return false;
@@ -257,7 +258,7 @@ bool DDFadeIn(PALETTEENTRY* palette, int first, int last, int red, int green, in
 }
 
 int DDFade_UnPal(DDSURFACEDATA* dst, int level, int red, int green, int blue, DDSURFACEDATA* src) {
-  if (lpDTCon) {
+  if (DDTextured()) {
     TraceLine("D3DではDDFade_UnPalは未対応");
     return 1;
   }
@@ -275,7 +276,7 @@ int DDChangeColor(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
 
 int DDChangeColorEx(DDSURFACEDATA* dst, int, int, int, int, DDSURFACEDATA* src, int alpha, int red, int green,
                     int blue) {
-  if (!lpDTCon) {
+  if (!DDTextured()) {
     TraceLine(
         "DDrawでは DDChangeColor(DDSURFACEDATA *lpDstSD,int x,int y,int nWidth,int nHeight,int nAlpha,BYTE bRed,BYTE "
         "bGreen,BYTE bBlue) は未対応");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gfx/dd_backend.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 
@@ -33,10 +34,10 @@ ChannelLayout LayoutOf(const DDPIXELINFO& i) {
 
 PixelContext ContextFor(const DTLockGuard& dst) {
   PixelContext c;
-  c.backEnd = lpDTCon ? BackEnd::Hardware : BackEnd::Software;
+  c.backEnd = DDTextured() ? BackEnd::Hardware : BackEnd::Software;
   c.bpp = dst.m_nBpp ? dst.m_nBpp : ScreenBpp;
   c.keyPixel = DDKeyPixel;
-  if (lpDTCon) {
+  if (DDTextured()) {
     // Textures of the hardware back end: A1R5G5B5 or A8R8G8B8 whatever the record says.
     c.pixel = c.bpp == 16 ? ChannelLayout{10, 5, 0, 15, 31, 31, 31, 1} : ChannelLayout{16, 8, 0, 24, 255, 255, 255, 255};
     c.backBuffer = ChannelLayout{11, 5, 0, 16, 31, 63, 31, 0};
@@ -50,14 +51,14 @@ PixelContext ContextFor(const DTLockGuard& dst) {
 }
 
 bool QuadPath(const DDSURFACEDATA* dst, const DDSURFACEDATA* src) {
-  return lpDTCon && dst && src && dst->lpDT && src->lpDT && dst->lpDT->bRenderTarget &&
+  return DDTextured() && dst && src && dst->lpDT && src->lpDT && dst->lpDT->bRenderTarget &&
          src->lpDT->memoryType != DTMEMORYTYPE_SYSTEM;
 }
 
 bool DrawEffectQuad(DDSURFACEDATA* dst, DDSURFACEDATA* src, const QuadCorner corners[4], std::uint32_t diffuse,
                     int colorOp, int colorArg1, int colorArg2, int alphaOp, int alphaArg1, int alphaArg2,
                     std::uint32_t textureFactor) {
-  if (!lpDTCon || !dst) return false;
+  if (!DDTextured() || !dst) return false;
   DTVERTEX v[4];
   for (int i = 0; i < 4; ++i) v[i] = DTVERTEX{corners[i].x, corners[i].y, diffuse, corners[i].u, corners[i].v};
   DTSTAGE stage;

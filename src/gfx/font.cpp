@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/window_requests.h"
+#include "gfx/dd_backend.h"
 #include "gfx/dd_batch.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
@@ -69,7 +70,7 @@ namespace {
 
 bool IsLead(BYTE b) { return platform::IsCp932LeadByte(b); }
 // Antialiased glyphs need the 8-bit alpha of 32-bit textures; 1-bit alpha keeps them solid.
-bool Antialiased() { return lpDTCon && ScreenBpp == 32; }
+bool Antialiased() { return DDTextured() && ScreenBpp == 32; }
 bool IsTrail(BYTE b) { return platform::IsCp932TrailByte(b); }
 
 // Cuts a formatted text that was truncated so that no double-byte pair is split.
@@ -92,7 +93,7 @@ void TrimSplitCharacter(char* text) {
 
 void FillTransparent(DDSURFACEDATA* sd, int x, int y, int w, int h) {
   // The software key pixel, not palette entry 0, so the keyed copy always drops the background.
-  if (lpDTCon) DDFillRect(sd, x, y, w, h, 0);
+  if (DDTextured()) DDFillRect(sd, x, y, w, h, 0);
   else DDFillRectColor(sd, x, y, w, h, DDKeyPixel);
 }
 
@@ -111,7 +112,7 @@ DWORD SoftwarePixel(int bpp, int index) {
 void PlotGlyph(const GlyphTarget& lock, const platform::GlyphImage& g, int px, int py, int r, int gr, int b, int index) {
   const int w = lock.width, h = lock.height;
   const PixelFormat fmt = lock.format;
-  const DWORD solid = lpDTCon ? 0 : SoftwarePixel(lock.bpp, index);
+  const DWORD solid = DDTextured() ? 0 : SoftwarePixel(lock.bpp, index);
   for (int j = 0; j < g.height; ++j) {
     const int y = py + g.top + j;
     if (y < 0 || y >= h) continue;
@@ -120,7 +121,7 @@ void PlotGlyph(const GlyphTarget& lock, const platform::GlyphImage& g, int px, i
       const int x = px + g.left + i;
       const int a = g.coverage[static_cast<std::size_t>(j) * g.width + i];
       if (a == 0 || x < 0 || x >= w) continue;
-      if (!lpDTCon) {
+      if (!DDTextured()) {
         if (a >= 128) WritePixel(row, x, lock.bytes, solid);
         continue;
       }
@@ -190,7 +191,7 @@ void Font::DrawChar(Canvas& canvas, int x, int y, BYTE lead, BYTE trail) {
   GlyphTarget* lock = canvas.Get();
   if (!lock) return;
   int r, gr, b;
-  if (lpDTCon) {
+  if (DDTextured()) {
     r = static_cast<int>((m_dwColor >> 16) & 255), gr = static_cast<int>((m_dwColor >> 8) & 255), b = static_cast<int>(m_dwColor & 255);
   } else {
     r = static_cast<int>(m_dwColor & 255), gr = static_cast<int>((m_dwColor >> 8) & 255), b = static_cast<int>((m_dwColor >> 16) & 255);
@@ -218,7 +219,7 @@ void Font::DrawLines(Canvas& canvas, int cx, int cy, DDSURFACEDATA* atlasDst, in
         const platform::GlyphImage& g = m_lpFace->Glyph(lead, trail, Antialiased());
         if (GlyphTarget* lock = canvas.Get()) {
           int r = 0, gr = 0, b = 0;
-          if (lpDTCon) r = (m_dwColor >> 16) & 255, gr = (m_dwColor >> 8) & 255, b = m_dwColor & 255;
+          if (DDTextured()) r = (m_dwColor >> 16) & 255, gr = (m_dwColor >> 8) & 255, b = m_dwColor & 255;
           else r = m_dwColor & 255, gr = (m_dwColor >> 8) & 255, b = (m_dwColor >> 16) & 255;
           PlotGlyph(*lock, g, cx + pen, cy + row, r, gr, b, m_nColorIndex);
         }
@@ -294,11 +295,11 @@ void Font::DrawSymbols(DDSURFACEDATA* dst, int x, int y, const char* text) {
 void Font::DrawString(DDSURFACEDATA* dst, int x, int y, const char* text) {
   if (!dst || !text || !*text) return;
   DDSURFACEDATA* d = dst;
-  if (lpDTCon) {
+  if (DDTextured()) {
     DDFollowAlias(d);
     DDRedirectBackBuffer(d);
   }
-  if (lpDTCon && d->lpDT && d->lpDT->memoryType != DTMEMORYTYPE_SYSTEM) {
+  if (DDTextured() && d->lpDT && d->lpDT->memoryType != DTMEMORYTYPE_SYSTEM) {
     // Glyphs that do not come from an atlas go into a small texture of the text's size, then
     // one blended quad: the destination is never read back.
     TextSize size = m_nPitch ? MeasureFontText(text) : MeasureGdi(text);
@@ -320,9 +321,9 @@ void Font::DrawString(DDSURFACEDATA* dst, int x, int y, const char* text) {
   FillTransparent(&Work, 0, 0, size.width, size.height);
   Canvas canvas(&Work);
   DrawLines(canvas, 0, 0, d, x, y, text);
-  if (lpDTCon) DrawSymbols(&Work, 0, 0, text);
+  if (DDTextured()) DrawSymbols(&Work, 0, 0, text);
   DDBltFast(d, x, y, size.width, size.height, &Work, 0, 0, 1);
-  if (!lpDTCon) DrawSymbols(d, x, y, text);
+  if (!DDTextured()) DrawSymbols(d, x, y, text);
 }
 
 void Font::DrawStringF(DDSURFACEDATA* dst, int x, int y, const char* format, ...) {
@@ -376,7 +377,7 @@ void RebuildRegisteredFontAtlases() {
 
 DWORD FontColour(int index) {
   const PALETTEENTRY& e = BasePalette[std::clamp(index, 0, 255)];
-  if (lpDTCon) return 0xFF000000u | (static_cast<DWORD>(e.peRed) << 16) | (static_cast<DWORD>(e.peGreen) << 8) | e.peBlue;
+  if (DDTextured()) return 0xFF000000u | (static_cast<DWORD>(e.peRed) << 16) | (static_cast<DWORD>(e.peGreen) << 8) | e.peBlue;
   int r = e.peRed, g = e.peGreen, b = e.peBlue;
   if (ScreenBpp == 16 && PixelInfo.nRedMax > 0 && PixelInfo.nGreenMax > 0 && PixelInfo.nBlueMax > 0) {
     // The 16-bit software palette holds channels at pixel width.
@@ -435,8 +436,7 @@ bool Font::Create(const char* face, int fontWidth, int fontHeight, int pitch, in
     RequestClose();
     return false;
   }
-  int* counter = lpDTCon ? &lpDTCon->nFontCounter : lpDDCon ? &lpDDCon->nFontCounter : nullptr;
-  m_nId = counter ? (*counter)++ : 0;
+  m_nId = DDActiveBackEnd().NextFontId();
   if (std::find(FontRegistry.begin(), FontRegistry.end(), this) == FontRegistry.end()) FontRegistry.push_back(this);
   DDRebuildFontAtlases = &RebuildRegisteredFontAtlases;
 
@@ -452,8 +452,8 @@ bool Font::Create(const char* face, int fontWidth, int fontHeight, int pitch, in
     RequestClose();
     return false;
   }
-  const int columns = lpDTCon ? std::min(1024 / pitch, 32) : std::min(DDScreenWidth / pitch, 32);
-  const int rows = lpDTCon ? std::min(1024 / lineHeight, 32) : std::min(DDScreenHeight / lineHeight, 30);
+  const int columns = DDTextured() ? std::min(1024 / pitch, 32) : std::min(DDScreenWidth / pitch, 32);
+  const int rows = DDTextured() ? std::min(1024 / lineHeight, 32) : std::min(DDScreenHeight / lineHeight, 30);
   if (!MakeAtlas(m_lpFastFont_FullAdd, 1, pitch, lineHeight, columns, rows)) {
     TraceLine("m_lpFastFont_FullAdd Err");
     DeleteAtlases();
@@ -471,7 +471,7 @@ void Font::RenderHalfAtlas() {
   FillTransparent(&a->surface, 0, 0, a->surface.nWidth, a->surface.nHeight);
   // Each byte in its own cell; row 0 (control codes) stays empty. A device atlas is written
   // whole from memory, never read back.
-  Canvas canvas(&a->surface, lpDTCon != nullptr);
+  Canvas canvas(&a->surface, DDTextured());
   for (int c = 16; c < 256; ++c) {
     if (c == ' ') continue;
     DrawChar(canvas, (c % 16) * a->nCellWidth, (c / 16) * a->nCellHeight, static_cast<BYTE>(c), 0);
@@ -488,7 +488,7 @@ void Font::RenderFullAtlas(bool rebuild) {
       if (!a->Find(s[i], s[i + 1])) a->AddGlyph(s[i], s[i + 1]);
   }
   FillTransparent(&a->surface, 0, 0, a->surface.nWidth, a->surface.nHeight);
-  Canvas canvas(&a->surface, lpDTCon != nullptr);
+  Canvas canvas(&a->surface, DDTextured());
   for (const FontGlyph& g : a->glyphs) DrawChar(canvas, g.x, g.y, g.lead, g.trail);
   canvas.Release();
 }
@@ -503,7 +503,7 @@ void Font::RebuildAtlases() {
   auto restore = [](DDSURFACEDATA& sd) {
     if (sd.lpDDS && sd.lpDDS->lpSurface) sd.lpDDS->lpSurface->lost = false;
   };
-  if (lpDTCon) {
+  if (DDTextured()) {
     if (m_lpFastFont_Half && m_lpFastFont_Half->surface.bLost) {
       RenderHalfAtlas();
       m_lpFastFont_Half->surface.bLost = 0;

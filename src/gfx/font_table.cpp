@@ -2,6 +2,7 @@
 // number images.
 #include <cstring>
 
+#include "gfx/dd_backend.h"
 #include "gfx/dd_blit.h"
 #include "gfx/dd_device.h"
 #include "gfx/dd_surface.h"
@@ -92,7 +93,7 @@ int CreateFontTable(Font* fonts, const FontDefinition* definitions, int count) {
 
 void RenderNumberImage(DDSURFACEDATA* image, Font* font) {
   if (!image || !font) return;
-  if (lpDTCon) DDFillRect(image, 0, 0, image->nWidth, image->nHeight, 0);
+  if (DDTextured()) DDFillRect(image, 0, 0, image->nWidth, image->nHeight, 0);
   else DDFillRectColor(image, 0, 0, image->nWidth, image->nHeight, DDKeyPixel);
   font->DrawString(image, 0, 0, "0123456789");
 }

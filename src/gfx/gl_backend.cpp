@@ -621,6 +621,13 @@ class GlBackEnd final : public DDBackEnd {
     return 1;
   }
 
+  // ---- For effects and text ----
+  bool Textured() const override { return true; }
+  void CurrentDrawState(DWORD& color, int& colorOp, int& alphaOp) const override {
+    color = lpDTCon->dwDrawColor, colorOp = lpDTCon->nColorOp, alphaOp = lpDTCon->nAlphaOp;
+  }
+  int NextFontId() override { return lpDTCon->nFontCounter++; }
+
   // ---- Batches ----
   void BeginBatch(int sort) override { DTBeginBatch(sort); }
   void RegisterBatchTexture(DDSURFACEDATA* src) override { DTRegisterBatchTexture(src); }

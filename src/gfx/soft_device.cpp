@@ -412,7 +412,7 @@ class SoftBackEnd final : public DDBackEnd {
   }
 
   bool TakesWholeScreen() const override { return lpDDCon && !DDWindowed; }
-  bool HasDisplayPalette() const override { return lpDDCon && ScreenBpp == 8; }
+  bool HasDisplayPalette() const override { return lpDDCon && lpDDPalette && ScreenBpp == 8; }
   bool PaintsWindow() const override { return lpDDCon != nullptr; }
   void SetTransmit16Source(const RGBTRIPLE& key) override {
     if (lpDDCon) lpDDCon->rgbTransmit16Source = key;
@@ -581,6 +581,9 @@ class SoftBackEnd final : public DDBackEnd {
   // ---- Presentation ----
   void PresentWindow() override { PresentPixels(); }
   void PresentFullScreen(int) override { PresentPixels(); }
+
+  // ---- For text ----
+  int NextFontId() override { return lpDDCon ? lpDDCon->nFontCounter++ : 0; }
 
   // ---- Recovery ----
   void SimulateSurfaceLoss() override {

@@ -22,13 +22,13 @@ const char kReplayFilter[] = "ReplayFile ( *.rpl4_* )\0*.rpl4_*\0";
 // is shown, and comes back from the working palette afterwards, confirmed or cancelled.
 class EightBitPaletteBlack {
  public:
-  EightBitPaletteBlack() : active_(lpDDCon && ScreenBpp == 8 && lpDDPalette) {
+  EightBitPaletteBlack() : active_(DDHasDisplayPalette()) {
     if (!active_) return;
     PALETTEENTRY black{};
-    lpDDPalette->SetEntries(0, 1, &black);
+    DDSetDisplayPaletteEntries(0, 1, &black);
   }
   ~EightBitPaletteBlack() {
-    if (active_ && lpDDPalette) lpDDPalette->SetEntries(0, 1, &WorkPalette[0]);
+    if (active_) DDSetDisplayPaletteEntries(0, 1, &WorkPalette[0]);
   }
   EightBitPaletteBlack(const EightBitPaletteBlack&) = delete;
   EightBitPaletteBlack& operator=(const EightBitPaletteBlack&) = delete;
