@@ -13,14 +13,14 @@ bool WritePage(FILE* f, const ogg_page& page) {
 }  // namespace
 
 bool WriteOggVorbis(const std::string& path, int rate, int channels, long frames,
-                    const std::function<float(long, int)>& sample) {
+                    const std::function<float(long, int)>& sample, bool append, int serial) {
   vorbis_info vi;
   vorbis_info_init(&vi);
   if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
     vorbis_info_clear(&vi);
     return false;
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (!f) {
     vorbis_info_clear(&vi);
     return false;
@@ -32,7 +32,7 @@ bool WriteOggVorbis(const std::string& path, int rate, int channels, long frames
   vorbis_block vb;
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, 1);
+  ogg_stream_init(&os, serial);
   ogg_packet header, comments, codes;
   vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codes);
   ogg_stream_packetin(&os, &header);

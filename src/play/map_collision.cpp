@@ -15,20 +15,21 @@ namespace {
 PlayScene& Stage() { return *CurrentPlayScene; }
 
 // The cell under a map pixel; -1 beyond the map (an object there meets no block).
-int ProbeCell(int x, int y) {
-  const PlayScene& s = Stage();
+inline int ProbeCell(const PlayScene& s, int x, int y) {
   const int column = x >> 5;
   const int row = y >> 5;
-  if (column < 0 || row < 0 || column >= s.HorizontalCamera.RowStride || row >= s.VerticalCamera.Cells) return -1;
+  if (column < 0 || row < 0 || column >= s.HorizontalCamera.Cells || row >= s.VerticalCamera.Cells) return -1;
   return column + (row << s.HorizontalCamera.RowShift);
 }
+int ProbeCell(int x, int y) { return ProbeCell(Stage(), x, y); }
 
 // The kind as the side resolutions read it: 1 solid, 2 deadly to the player; anything else empty.
-int KindOf(int cell, int group) {
+inline int KindOf(const PlayScene& s, int cell, int group) {
   if (cell < 0) return 0;
-  const int kind = BlockHitKindFor(Stage().BlockAt(cell), group);
+  const int kind = BlockHitKindFor(s.BlockAt(cell), group);
   return kind == 1 || kind == 2 ? kind : 0;
 }
+int KindOf(int cell, int group) { return KindOf(Stage(), cell, group); }
 
 bool IgnoresMap(const CharaObject& o) { return o.Floating && o.MoveSubMode == 0; }
 bool ContactKills(const CharaObject& o) { return o.Floating && o.MoveSubMode == 2; }
@@ -131,14 +132,15 @@ bool FlowConditionHolds(RunningFlow& flow, CharaObject& chara) {
 int StrongestTileAlongEdge(const CharaObject& o, int x1, int y1, int x2, int y2) {
   const int scale = ProbeScale(o);
   if ((x1 != x2 && y1 != y2) || scale < 0) return 0;
+  const PlayScene& s = Stage();
   int best = 0, bestKind = -1, bestDistance = 0;
   const int middle = (x1 + x2) >> 1;
+  const bool vertical = x1 == x2;
   for (int k = 0; k <= scale; ++k) {
-    const bool vertical = x1 == x2;
     const int x = vertical ? x1 : x1 + k * (o.BaseBoxWidth - 1);
     const int y = vertical ? y1 + k * (o.BaseBoxHeight - 1) : y1;
-    const int cell = ProbeCell(x, y);
-    const int kind = KindOf(cell, o.CollisionClass);
+    const int cell = ProbeCell(s, x, y);
+    const int kind = KindOf(s, cell, o.CollisionClass);
     const int distance = std::abs(x - middle);
     if (kind > bestKind || (!vertical && kind == bestKind && distance < bestDistance)) {
       best = cell;

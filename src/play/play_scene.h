@@ -64,30 +64,38 @@ struct ScrollAxis {
 // definition, and the met flag of its appearance conditions. (The definition's name, inherit
 // flags and palette link are not needed at run time and are not copied.)
 struct MapBlock {
-  std::int16_t TileX = 0, TileY = 0;
-  ConditionList Conditions;
+  // What every probe reads comes first.
+  std::int8_t HitKind = 0;  // 0 passes, 1 solid, 2 kills the hero
+  std::int8_t ExceptionGroup = -1;  // the definition's hit exception
+  std::uint8_t HasConditions = 0;   // Conditions holds at least one condition (AssignFrom keeps it)
+  mutable std::uint8_t Met = 0;     // run-time only: the appearance conditions have held once
   std::int16_t Chip = 0;  // the definition's graphic number; 0 = no block in the cell
   std::uint8_t ChipSheet = 0;  // graphic kind
+  std::uint8_t Fixed = 0;
   std::int16_t ChipParameter = 0;  // graphic frame
   std::uint8_t DrawLayer = 0;  // the two bytes carried as loaded: depth layer and hide byte
   std::uint8_t Hidden = 0;
   std::uint8_t OverlayOn = 0;
-  std::int16_t OverlayChip = 0;
-  std::int8_t HitKind = 0;  // 0 passes, 1 solid, 2 kills the hero
-  std::int8_t ExceptionGroup = -1;  // the definition's hit exception
   std::int8_t FootEffectKind = 0;   // foot action
+  std::int16_t OverlayChip = 0;
   std::int32_t FootEffectValue = 0;
   std::int8_t ItemPaletteKind = 0;
   std::int16_t ItemIndex = 0;
-  std::uint8_t Fixed = 0;
-  mutable std::uint8_t Met = 0;  // run-time only: the appearance conditions have held once
+  std::int16_t TileX = 0, TileY = 0;
+  ConditionList Conditions;
 
   void AssignFrom(const BlockDefinition& definition);
 };
 
+bool BlockConditionHolds(const MapBlock& block);
+
 // The kind of a cell for an object of a collision group: 0 when the block's appearance
 // conditions fail or the group is the block's exception group, else its hit kind.
-std::int8_t BlockHitKindFor(const MapBlock& block, int group);
+inline std::int8_t BlockHitKindFor(const MapBlock& block, int group) {
+  if (block.HasConditions && !BlockConditionHolds(block)) return 0;
+  if (block.ExceptionGroup == group) return 0;
+  return block.HitKind;
+}
 
 class PlayScene : public Scene {
  public:
@@ -143,7 +151,10 @@ class PlayScene : public Scene {
   // The cell of a map tile, or -1 (reported) when the tile lies outside the map.
   int CellOf(int column, int row) const;
   // The block of a cell; cells outside the map read as an empty block.
-  const MapBlock& BlockAt(int cell) const;
+  const MapBlock& BlockAt(int cell) const {
+    if (cell < 0 || static_cast<std::size_t>(cell) >= MapBlocks.size()) return emptyBlock_;
+    return MapBlocks[static_cast<std::size_t>(cell)];
+  }
   MapBlock& MutableBlockAt(int cell);
 
   // Objects. Every object that leaves goes through one of the erase routines, which clear
@@ -246,6 +257,7 @@ class PlayScene : public Scene {
   std::vector<ItemObject*> itemIndex_;
   std::vector<ShotObject*> shotIndex_;
   bool indexDirty_ = true;
+  MapBlock emptyBlock_;
 };
 
 // The play scene while it exists, else null: the scene sets it when built and clears it when

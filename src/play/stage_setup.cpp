@@ -41,11 +41,6 @@ int BitCount(int n) {
   return bits;
 }
 
-const MapBlock& EmptyBlock() {
-  static const MapBlock empty;
-  return empty;
-}
-
 void SetUpAxis(ScrollAxis& axis, int index, int view, int stageTiles, int outerBound, bool horizontal) {
   axis.AxisIndex = index;
   axis.ViewSize = view;
@@ -72,6 +67,7 @@ void MapBlock::AssignFrom(const BlockDefinition& d) {
   TileX = d.tileX;
   TileY = d.tileY;
   Conditions = d.conditions;
+  HasConditions = d.conditions.list.empty() ? 0 : 1;
   Chip = d.graphicNumber;
   ChipSheet = d.graphicKind;
   ChipParameter = d.graphicFrame;
@@ -89,20 +85,9 @@ void MapBlock::AssignFrom(const BlockDefinition& d) {
   Met = 0;
 }
 
-std::int8_t BlockHitKindFor(const MapBlock& block, int group) {
-  if (!block.Conditions.list.empty() && !BlockConditionHolds(block)) return 0;
-  if (block.ExceptionGroup == group) return 0;
-  return block.HitKind;
-}
-
 int PlayScene::CellOf(int column, int row) const {
   if (column < 0 || row < 0 || column >= HorizontalCamera.Cells || row >= VerticalCamera.Cells) return -1;
   return column + (row << HorizontalCamera.RowShift);
-}
-
-const MapBlock& PlayScene::BlockAt(int cell) const {
-  if (cell < 0 || static_cast<std::size_t>(cell) >= MapBlocks.size()) return EmptyBlock();
-  return MapBlocks[static_cast<std::size_t>(cell)];
 }
 
 MapBlock& PlayScene::MutableBlockAt(int cell) { return CheckedAt(MapBlocks, cell); }

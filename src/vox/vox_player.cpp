@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -21,13 +27,24 @@ struct OggPlayer : VoxPlayer {
   int holes = 0;
   int loopsLeft = 0;
   int loopCount = 0;
-  int channels = 0;
+  // A chained file holds logical streams one after another, each with a format of its own: the
+  // converter takes stereo at the rate of the stream being decoded, and what it still holds of
+  // the previous rate waits in `carried` when the rate changes.
   long fileRate = 0;
   SDL_AudioStream* converter = nullptr;
   int converterRate = 0;
   std::vector<float> interleaved;
   std::vector<float> pulled;
+  std::vector<float> carried;  // stereo at the host rate, played before the converter's output
+  std::size_t carriedAt = 0;
 };
+
+bool SaneFormat(const vorbis_info* info) {
+  return info && info->channels >= 1 && info->channels <= 8 && info->rate >= 1000 && info->rate <= 384000;
+}
+
+// The front left and right of the stream's channels (Vorbis order: L, R; L, C, R; FL, FR, ...).
+int RightChannel(int channels) { return channels == 1 ? 0 : (channels == 3 || channels >= 5) ? 2 : 1; }
 
 void CloseFile(OggPlayer* p) {
   if (p->converter) {
@@ -40,21 +57,43 @@ void CloseFile(OggPlayer* p) {
   }
   p->playing = false;
   p->draining = false;
+  p->carried.clear();
+  p->carriedAt = 0;
+}
+
+// Opens only a regular file, never blocking on the open (a pipe under the name would).
+FILE* OpenRegular(const char* hostPath) {
+  int fd = ::open(hostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
 }
 
 int Load(VoxPlayer* self, const char* hostPath) {
   auto* p = static_cast<OggPlayer*>(self);
   std::lock_guard<std::mutex> guard(p->lock);
   CloseFile(p);
-  if (!hostPath || ov_fopen(hostPath, &p->file) != 0) return 0;
-  p->open = true;
-  vorbis_info* info = ov_info(&p->file, -1);
-  if (!info || info->channels < 1 || info->channels > 8 || info->rate < 1000 || info->rate > 384000) {
-    CloseFile(p);
+  FILE* f = hostPath ? OpenRegular(hostPath) : nullptr;
+  if (!f) return 0;
+  if (ov_open_callbacks(f, &p->file, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+    std::fclose(f);
     return 0;
   }
-  p->channels = info->channels;
-  p->fileRate = info->rate;
+  p->open = true;
+  // Every logical stream must have a format we can play, not only the first.
+  for (int i = 0, n = static_cast<int>(ov_streams(&p->file)); i < n; ++i)
+    if (!SaneFormat(ov_info(&p->file, i))) {
+      CloseFile(p);
+      return 0;
+    }
+  p->fileRate = ov_info(&p->file, 0)->rate;
   return 1;
 }
 
@@ -64,6 +103,8 @@ int Play(VoxPlayer* self) {
   if (!p->open) return 0;
   ov_pcm_seek(&p->file, 0);
   if (p->converter) SDL_AudioStreamClear(p->converter);
+  p->carried.clear();
+  p->carriedAt = 0;
   p->loopsLeft = p->loopCount;
   p->draining = false;
   p->decodedSinceSeek = false;
@@ -95,6 +136,27 @@ int SetLoop(VoxPlayer* self, int count) {
   return 1;
 }
 
+// A new stream rate: what the converter holds of the old one moves to `carried`, then a
+// converter for the new rate takes over.
+bool Reconvert(OggPlayer* p, long rate) {
+  if (p->converter) {
+    SDL_AudioStreamFlush(p->converter);
+    const int available = SDL_AudioStreamAvailable(p->converter);
+    if (available > 0) {
+      p->carried.erase(p->carried.begin(), p->carried.begin() + static_cast<std::ptrdiff_t>(p->carriedAt));
+      p->carriedAt = 0;
+      const std::size_t at = p->carried.size();
+      p->carried.resize(at + static_cast<std::size_t>(available) / sizeof(float));
+      const int got = SDL_AudioStreamGet(p->converter, p->carried.data() + at, available);
+      p->carried.resize(at + static_cast<std::size_t>(got > 0 ? got : 0) / sizeof(float));
+    }
+    SDL_FreeAudioStream(p->converter);
+  }
+  p->fileRate = rate;
+  p->converter = SDL_NewAudioStream(AUDIO_F32SYS, 2, static_cast<int>(rate), AUDIO_F32SYS, 2, p->converterRate);
+  return p->converter != nullptr;
+}
+
 // Decodes one piece of the file into the converter; false when nothing more will come.
 bool DecodeMore(OggPlayer* p) {
   float** pcm = nullptr;
@@ -112,9 +174,16 @@ bool DecodeMore(OggPlayer* p) {
   }
   p->holes = 0;
   p->decodedSinceSeek = true;
-  p->interleaved.resize(static_cast<std::size_t>(frames) * p->channels);
-  for (long i = 0; i < frames; ++i)
-    for (int c = 0; c < p->channels; ++c) p->interleaved[i * p->channels + c] = pcm[c][i];
+  // The format of the stream these samples came from: only its own channels exist in pcm.
+  const vorbis_info* info = ov_info(&p->file, section);
+  if (!SaneFormat(info)) return false;
+  if (info->rate != p->fileRate && !Reconvert(p, info->rate)) return false;
+  const int right = RightChannel(info->channels);
+  p->interleaved.resize(static_cast<std::size_t>(frames) * 2);
+  for (long i = 0; i < frames; ++i) {
+    p->interleaved[i * 2] = pcm[0][i];
+    p->interleaved[i * 2 + 1] = pcm[right][i];
+  }
   SDL_AudioStreamPut(p->converter, p->interleaved.data(),
                      static_cast<int>(p->interleaved.size() * sizeof(float)));
   return true;
@@ -126,27 +195,36 @@ int Render(VoxPlayer* self, float* stereo, int frames, int rate) {
   if (!guard.owns_lock() || !p->playing || !p->open || frames <= 0) return 0;
   if (!p->converter || p->converterRate != rate) {
     if (p->converter) SDL_FreeAudioStream(p->converter);
-    p->converter = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(p->channels), static_cast<int>(p->fileRate),
-                                      AUDIO_F32SYS, 2, rate);
+    p->converter = SDL_NewAudioStream(AUDIO_F32SYS, 2, static_cast<int>(p->fileRate), AUDIO_F32SYS, 2, rate);
     p->converterRate = rate;
     if (!p->converter) {
       p->playing = false;
       return 0;
     }
   }
-  const int want = frames * 2 * static_cast<int>(sizeof(float));
-  while (!p->draining && SDL_AudioStreamAvailable(p->converter) < want) {
+  const int frameBytes = 2 * static_cast<int>(sizeof(float));
+  auto carriedFrames = [p] { return static_cast<int>((p->carried.size() - p->carriedAt) / 2); };
+  while (!p->draining && carriedFrames() + SDL_AudioStreamAvailable(p->converter) / frameBytes < frames) {
     if (!DecodeMore(p)) {
       SDL_AudioStreamFlush(p->converter);
       p->draining = true;
     }
   }
-  p->pulled.resize(static_cast<std::size_t>(frames) * 2);
-  int got = SDL_AudioStreamGet(p->converter, p->pulled.data(), want);
+  // What is left of an earlier stream rate first, then the converter.
+  int produced = std::min(frames, carriedFrames());
+  for (int i = 0; i < produced * 2; ++i) stereo[i] += p->carried[p->carriedAt + static_cast<std::size_t>(i)];
+  p->carriedAt += static_cast<std::size_t>(produced) * 2;
+  if (p->carriedAt == p->carried.size()) {
+    p->carried.clear();
+    p->carriedAt = 0;
+  }
+  p->pulled.resize(static_cast<std::size_t>(frames - produced) * 2);
+  int got = produced < frames ? SDL_AudioStreamGet(p->converter, p->pulled.data(), (frames - produced) * frameBytes) : 0;
   if (got < 0) got = 0;
-  int produced = got / (2 * static_cast<int>(sizeof(float)));
-  for (int i = 0; i < produced * 2; ++i) stereo[i] += p->pulled[static_cast<std::size_t>(i)];
-  if (p->draining && SDL_AudioStreamAvailable(p->converter) == 0) p->playing = false;
+  const int fromConverter = got / frameBytes;
+  for (int i = 0; i < fromConverter * 2; ++i) stereo[produced * 2 + i] += p->pulled[static_cast<std::size_t>(i)];
+  produced += fromConverter;
+  if (p->draining && carriedFrames() == 0 && SDL_AudioStreamAvailable(p->converter) == 0) p->playing = false;
   return produced;
 }
 

@@ -204,3 +204,24 @@ TEST(FrameOrder, TheQuitFlagTurnsTheNextFrameIntoAClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameOrder, TheStageBannerIsDrawnIntoTheBackBuffer) {
+  playtest::PlayHarness play;
+  StageData& stage = play.Stage(20, 15);
+  stage.showStageBanner = 1;
+  play.Hero(5, 5);
+  StageOriginal.CopySettingsFrom(CurrentStage);
+  SceneManager.PreviousScene = SCENE_TITLE;
+  SceneManager.CurrentScene = SceneManager.NextScene = SCENE_PLAY;
+  for (int i = 0; i < 100 && !(CurrentPlayScene && CurrentPlayScene->BannerCounter == 2); ++i) play.Frame();
+  ASSERT_EQ(play.Scene().State, PLAY_START_BANNER);
+  const std::vector<std::uint32_t> picture = play.BackBufferPixels();
+  int inside = 0;
+  for (int y = 224; y < 256; ++y)
+    for (int x = 256; x < 384; ++x) inside += picture[static_cast<size_t>(y) * 640 + x] != picture[0];
+  EXPECT_GT(inside, 0) << "the banner sheet's picture at (256, 224)";
+}
+
+}  // namespace

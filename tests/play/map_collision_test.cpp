@@ -160,6 +160,7 @@ TEST_F(MapCollision, BlockConditionsAndTheirLatch) {
   c.constant = 1;
   c.comparison = 0;
   b.Conditions.list.push_back(c);
+  b.HasConditions = 1;
   PlayScene& s = play_.Scene();
   EXPECT_EQ(BlockHitKindFor(b, 1), 0) << "a block whose conditions fail is empty";
   s.StageVariables[4] = 1;

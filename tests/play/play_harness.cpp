@@ -174,10 +174,12 @@ PlayScene& PlayHarness::Scene() {
 
 HeroChara& PlayHarness::Hero() { return Scene().Heroes.at(0); }
 
-std::uint32_t PlayHarness::Pixel(int x, int y) {
+std::vector<std::uint32_t> PlayHarness::BackBufferPixels() {
   std::vector<std::uint32_t> rgb(640 * 480);
-  DDReadSurfaceRgb(&BackBuffer, rgb.data(), 640, 480);
-  return rgb[static_cast<std::size_t>(y) * 640 + x];
+  EXPECT_TRUE(DDReadSurfaceRgb(&BackBuffer, rgb.data(), 640, 480));
+  return rgb;
 }
+
+std::uint32_t PlayHarness::Pixel(int x, int y) { return BackBufferPixels()[static_cast<std::size_t>(y) * 640 + x]; }
 
 }  // namespace playtest

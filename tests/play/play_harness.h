@@ -13,13 +13,14 @@
 // part is copied into StageOriginal at Start, as loading a stage file does). Start creates the
 // scene through the scene manager and runs its Update once per frame, as RunFrame does without
 // the wall-clock wait; Frame sets player 1's held keys for that frame first. The test reads
-// positions, contacts and statuses from the scene and Pixel reads BackBuffer.
+// positions, contacts and statuses from the scene and BackBufferPixels reads the picture.
 //
 // Every harness test is watched by the test support: a report-log line or a close request
 // (an index out of range, a WM_CLOSE) that the test did not declare fails it.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "actors/hero.h"
 #include "play/play_scene.h"
@@ -52,7 +53,8 @@ class PlayHarness {
 
   PlayScene& Scene();
   HeroChara& Hero();
-  // The 0x00RRGGBB colour of a BackBuffer pixel.
+  // BackBuffer as 0x00RRGGBB, top row first (640 x 480), and one pixel of it.
+  std::vector<std::uint32_t> BackBufferPixels();
   std::uint32_t Pixel(int x, int y);
   bool LayerStarted() const { return layerStarted_; }
 

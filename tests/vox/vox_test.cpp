@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -101,6 +104,67 @@ TEST_F(VoxModuleTest, LoopCountRepeatsAndStopEnds) {
   player->ops->Stop(player);
   std::vector<float> out(2 * 64);
   EXPECT_EQ(player->ops->Render(player, out.data(), 64, kRate), 0);
+}
+
+// A chained file: logical streams one after another, each with its own channel count and rate.
+// Every part plays, at the host rate, whatever its format; and it loops back to the first.
+TEST_F(VoxModuleTest, ChainedStreamsEachPlayInTheirOwnFormat) {
+  struct Part {
+    int rate, channels;
+    double seconds, amplitude;
+  } parts[] = {{22050, 1, 0.3, 0.2}, {48000, 6, 0.3, 0.6}, {44100, 2, 0.3, 0.4}, {32000, 8, 0.3, 0.3}};
+  const std::string path = folder.Path() + "/chain.ogg";
+  int serial = 10;
+  for (const Part& part : parts) {
+    const bool append = serial != 10;
+    ASSERT_TRUE(WriteOggVorbis(path, part.rate, part.channels, static_cast<long>(part.seconds * part.rate),
+                               [&](long i, int) {
+                                 return static_cast<float>(part.amplitude *
+                                                           std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / part.rate));
+                               },
+                               append, serial++));
+  }
+  ASSERT_EQ(player->ops->Load(player, path.c_str()), 1);
+  for (int loops : {0, 1}) {
+    SCOPED_TRACE(loops);
+    player->ops->SetLoop(player, loops);
+    player->ops->Play(player);
+    // The peak of each part at the host rate, in the order played.
+    std::vector<float> out(2 * 441);
+    std::vector<float> peaks;
+    long total = 0;
+    for (;;) {
+      std::fill(out.begin(), out.end(), 0.0f);
+      const int n = player->ops->Render(player, out.data(), 441, kRate);
+      if (n == 0 && !player->ops->IsPlaying(player)) break;
+      const long partLength = static_cast<long>(0.3 * kRate);
+      const size_t part = static_cast<size_t>(total / partLength);
+      const long within = total % partLength;
+      if (peaks.size() <= part) peaks.resize(part + 1, 0.0f);
+      // Only the middle of each part: the converters' filters shift the edges a little.
+      if (within > partLength / 5 && within < partLength * 4 / 5)
+        for (float v : out) peaks[part] = std::max(peaks[part], std::fabs(v));
+      total += n;
+      ASSERT_LT(total, 10 * kRate) << "never ended";
+    }
+    const long expected = static_cast<long>(4 * 0.3 * kRate) * (loops + 1);
+    EXPECT_NEAR(total, expected, kRate / 20);
+    for (int k = 0; k < 4 * (loops + 1); ++k) {
+      // Each part sounds at its own level.
+      const float want = static_cast<float>(parts[k % 4].amplitude);
+      EXPECT_NEAR(peaks[static_cast<size_t>(k)], want, 0.12f) << "part " << k;
+    }
+  }
+}
+
+// Only a regular file loads; a pipe under the name is refused at once instead of waiting for a
+// writer, and a folder is refused too.
+TEST_F(VoxModuleTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const std::string pipe = folder.Path() + "/pipe.ogg", dir = folder.Path() + "/dir.ogg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  EXPECT_EQ(player->ops->Load(player, pipe.c_str()), 0);
+  EXPECT_EQ(player->ops->Load(player, dir.c_str()), 0);
 }
 
 TEST_F(VoxModuleTest, DamagedAndMissingFilesAreRefusedOrEndQuietly) {

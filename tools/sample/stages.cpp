@@ -170,11 +170,18 @@ StageData BuildStage(const StageLayout& layout, const CommonPaletteRecord& palet
   stage.height = static_cast<int32_t>(layout.rows.size());
   stage.width = 0;
   for (const std::string& row : layout.rows) stage.width = std::max(stage.width, static_cast<int32_t>(row.size()));
+  // Objects may use the whole map: the stage and both 10-tile margins.
+  stage.outerBoundX = stage.width * 32;
+  stage.outerBoundY = stage.height * 32;
   stage.music = layout.music;
   stage.musicLoops = 1;
   stage.timeLimitOn = 1;
   stage.timeLimit = 300;
   stage.showStageBanner = 1;
+  // The movement bounds are the stage's size in pixels (play adds 640): without them the map
+  // ends 640 pixels from its top and a hero standing lower falls out at once.
+  stage.outerBoundX = stage.width * 32;
+  stage.outerBoundY = stage.height * 32;
   for (int y = 0; y < stage.height; ++y) {
     const std::string& row = layout.rows[static_cast<size_t>(y)];
     for (int x = 0; x < static_cast<int>(row.size()); ++x) {

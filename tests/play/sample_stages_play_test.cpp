@@ -1,0 +1,57 @@
+// Every stage of the sample project sets up as a running stage and plays for a while with no
+// keys held, without a report line or a close request.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "play_harness.h"
+#include "records/common_palette.h"
+#include "records/database.h"
+#include "records/project_paths.h"
+#include "records/stage_loading.h"
+#include "records/system_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SampleStagePlay : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SampleStagePlay, SetsUpAndPlays) {
+  playtest::PlayHarness play;
+  const fs::path sample = fs::path(VELMAROTH_GAME_DIR) / "default";
+  ASSERT_TRUE(fs::exists(sample / ".sample-built")) << "build the sample_project target first";
+  fs::copy(sample, "data", fs::copy_options::recursive);
+  SavedGlobals g;
+  g.Keep(SystemData);
+  g.Keep(CommonPalette);
+  WriteVersion = 693;
+  StripCR = 1;
+  ASSERT_EQ(LoadDatabase(ProjectDatabase), 1);
+  ASSERT_EQ(SystemData.LoadFile(PathTable[kPathSystemData]), 1);
+  ASSERT_EQ(CommonPalette.LoadFile(PathTable[kPathCommonPalette]), 1);
+  SystemData.recordReplays = 0;
+  ASSERT_EQ(LoadStageFile(GetParam().c_str(), 1, &StageOriginal), 1) << GetParam();
+
+  int placedCharacters = 0;
+  for (const CharacterDefinition& c : CurrentStage.placedCharacters) placedCharacters += c.operatedBy == 1;
+  const size_t placedItems = CurrentStage.placedItems.size();
+  play.Start();
+  PlayScene& s = play.Scene();
+  ASSERT_EQ(s.Heroes.size(), 1u);
+  EXPECT_EQ(static_cast<int>(s.CharaList.size()), placedCharacters);
+  EXPECT_EQ(s.ItemList.size(), placedItems);
+  play.Frames(300);
+  EXPECT_EQ(s.State, PLAY_MAIN);
+  EXPECT_EQ(play.Hero().Dying, 0);
+  EXPECT_EQ(static_cast<int>(play.Hero().Bottom) & 31, 31) << "the hero stands on a tile";
+  EXPECT_EQ(s.PlayFrames, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, SampleStagePlay,
+                         ::testing::Values("data\\stg4\\Stage01.stg4", "data\\stg4\\Stage02.stg4",
+                                           "data\\stg4\\Stage03.stg4", ChallengeStageFileName(1),
+                                           ChallengeStageFileName(2), ChallengeStageFileName(3)));
+
+}  // namespace
