@@ -145,14 +145,15 @@ TEST(FrameOrder, TheHeroPressedBetweenTwoWallsDiesAfterItsGrace) {
 
 TEST(FrameOrder, CharactersEndedByTheirFlows) {
   SavedGlobals g;
-  for (int display : {0, 1}) {
+  for (int variant = 0; variant < 4; ++variant) {
+    const int block = variant / 2, display = variant % 2;
     g.Set(SystemData.deathTestSwitch, display);
     playtest::PlayHarness play;
     play.Stage(20, 15);
     play.Block(0, 10, 20, 1);
     play.Hero(2, 8);
-    play.Character(8, 8);
-    play.Character(10, 8);
+    play.Character(8, 8).blockCharacter = static_cast<std::uint8_t>(block);
+    play.Character(10, 8).blockCharacter = static_cast<std::uint8_t>(block);
     play.Start();
     PlayScene& s = play.Scene();
     EnemyChara& vanishing = s.CharaList.front();
@@ -161,7 +162,8 @@ TEST(FrameOrder, CharactersEndedByTheirFlows) {
     vanishing.Vanished = 1;
     defeated.Hp = 0;
     play.Frame();
-    EXPECT_EQ(s.FindCharaBySerial(vanishingSerial), nullptr) << "vanished silently, display " << display;
+    EXPECT_EQ(s.FindCharaBySerial(vanishingSerial), nullptr) << "vanished silently, display " << display
+                                                              << " block character " << block;
     CharaObject* still = s.FindCharaBySerial(defeatedSerial);
     if (display) {
       ASSERT_NE(still, nullptr) << "kept for its dying display";
