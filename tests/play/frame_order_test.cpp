@@ -227,3 +227,36 @@ TEST(FrameOrder, TheStageBannerIsDrawnIntoTheBackBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three sub-steps a frame: a character that leaves its area in the second sub-step is still
+// there after the frame and goes in the first sub-step of the next one.
+TEST(FrameOrder, TheDeletionPassRunsInTheFirstSubStepOnly) {
+  for (int level : {3, 13}) {
+    playtest::PlayHarness play;
+    StageData& stage = play.Stage(60, 15, level);
+    stage.groups[0].Set(1, 0, 0, 0, 0, 0, 0, 0);
+    play.Block(0, 10, 60, 1);
+    play.Hero(30, 8);
+    CharacterDefinition& bat = play.Character(30, 4);
+    bat.flying = 1;
+    bat.stop = 0;
+    play.Start();
+    PlayScene& s = play.Scene();
+    ASSERT_EQ(s.CharaList.size(), 1u);
+    EnemyChara& c = s.CharaList.front();
+    const double camera = static_cast<int>(s.HorizontalCamera.Position);
+    const double v = 4;  // pixels per sub-step, to the left
+    c.X = camera - c.BoxWidth + 1.5 * v;
+    c.Right = c.X + c.BoxWidth - 1;
+    c.Ax = -v;
+    play.Frame();
+    ASSERT_EQ(s.CharaList.size(), 1u) << "level " << level;
+    EXPECT_LT(c.Right, camera) << "outside its area after the frame";
+    play.Frame();
+    EXPECT_TRUE(s.CharaList.empty()) << "level " << level;
+  }
+}
+
+}  // namespace
