@@ -22,6 +22,8 @@ namespace {
 
 // How long a second start waits for the running player to close after asking it to.
 constexpr DWORD kRestartWaitMs = 10000;
+// How long the main thread may sleep without looking at the window while the game runs.
+constexpr DWORD kActivePumpMs = 16;
 
 InstanceLock g_instanceLock;
 
@@ -118,10 +120,11 @@ int WinMain(HINSTANCE, HINSTANCE, const char* commandLine, int showCommand) {
       if (msg.message == WM_QUIT) break;
       TranslateMessage(&msg);
       DispatchMessage(&msg);
-    } else if (!AppActive.load()) {
-      WaitMessage();
+    } else {
+      // Sleeps until a message or a window event comes; while active it looks at the window
+      // at least once a frame even when nothing comes.
+      WaitMessageTimeout(AppActive.load() ? kActivePumpMs : 0x7FFFFFFF);
     }
-    Sleep(1);
   }
 
   EndThreads();  // the close sequence has ended them; nothing may outlive WinMain

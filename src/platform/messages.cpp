@@ -306,6 +306,15 @@ BOOL WaitMessageTimeout(DWORD timeoutMs) {
   return got ? TRUE : FALSE;
 }
 
+BOOL WaitForQueuedMessage(DWORD timeoutMs) {
+  auto q = OwnQueue();
+  std::unique_lock<std::mutex> lock(q->m);
+  auto ready = [&] { return q->signalled || !q->posted.empty() || !q->sent.empty(); };
+  bool got = q->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+  if (got) q->signalled = false;
+  return got ? TRUE : FALSE;
+}
+
 BOOL WaitMessage() { return WaitMessageTimeout(0x7FFFFFFF); }
 
 BOOL GetMessage(MSG* out, HWND hwnd, UINT lo, UINT hi) {

@@ -83,6 +83,10 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL WaitMessage();
 // Like WaitMessage but gives up after timeoutMs; returns whether something arrived.
 BOOL WaitMessageTimeout(DWORD timeoutMs);
+// Waits on the calling thread's own queue only (never in its wait hook) until something is
+// posted or sent to it, or timeoutMs pass; for a wait hook whose other event source cannot
+// wake it. Returns whether something arrived.
+BOOL WaitForQueuedMessage(DWORD timeoutMs);
 LRESULT DispatchMessage(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 void ProcessSentMessages();

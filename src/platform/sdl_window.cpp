@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "platform/encoding.h"
@@ -304,6 +305,22 @@ void GetDesktopSize(int* width, int* height) {
   if (height) *height = mode.h;
 }
 
+namespace {
+
+// With no wait of its own to use, SDL's event wait looks every millisecond.
+constexpr DWORD kDevicePollMs = 4;
+
+// True where SDL's event wait sleeps until an event comes: video drivers that can wait on the
+// display connection, while no joystick (which SDL must poll) is open.
+bool SdlWaitSleeps() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS) || !g_SdlWindow) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) return false;
+  return !SDL_WasInit(SDL_INIT_JOYSTICK) || SDL_NumJoysticks() == 0;
+}
+
+}  // namespace
+
 void PumpSdlEvents() {
   if (g_closeSignal) {
     g_closeSignal = 0;
@@ -334,10 +351,14 @@ void InstallEventHooks() {
   SetQueueWaitHook(me, [](DWORD timeoutMs) {
     // A signal cannot push an SDL event safely, so the wait is cut into short slices.
     DWORD slice = timeoutMs < 20 ? timeoutMs : 20;
-    if (SDL_WasInit(SDL_INIT_EVENTS))
+    if (SdlWaitSleeps()) {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(slice));
-    else
-      SDL_Delay(slice);
+      return;
+    }
+    // SDL would poll here every millisecond: wait on our own queue instead, and look at
+    // SDL's events at the next pump (soon enough where a device can send any).
+    if (SDL_WasInit(SDL_INIT_EVENTS) && !PlatformIsHeadless() && slice > kDevicePollMs) slice = kDevicePollMs;
+    WaitForQueuedMessage(slice);
   });
 }
 

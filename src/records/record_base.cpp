@@ -37,7 +37,7 @@ void RecordFile::MarkDamaged(const char* reason) {
   damaged_ = true;
 }
 
-bool RecordFile::ReadBytes(void* dest, size_t n) {
+bool RecordFile::ReadBytesChecked(void* dest, size_t n) {
   if (!reading_ || CheckCancel()) {
     MarkDamaged("read on a file not open for reading");
     return false;
@@ -49,13 +49,6 @@ bool RecordFile::ReadBytes(void* dest, size_t n) {
     MarkDamaged("the file ends inside a value");
     return false;
   }
-  return true;
-}
-
-bool RecordFile::ReadInt32(int32_t& value) {
-  int32_t v = 0;
-  if (!ReadBytes(&v, sizeof v)) return false;
-  value = v;
   return true;
 }
 
@@ -301,12 +294,15 @@ void DataRecord::ClearFieldTables() {
   if (!t_building || t_building->record != this) return;
   t_building->layout->fields.clear();
   t_building->layout->strings.clear();
+  t_building->layout->fileBytes.assign(1, 0);
 }
 
 void DataRecord::AddRaw(void* member, int32_t count, int8_t size) {
   if (!t_building || t_building->record != this) return;
   const size_t bytes = static_cast<size_t>(size) * static_cast<size_t>(count < 0 ? 0 : count);
-  t_building->layout->fields.push_back(FieldLayout::Plain{static_cast<char*>(member) - Base(), bytes, count, size});
+  FieldLayout& layout = *t_building->layout;
+  layout.fields.push_back(FieldLayout::Plain{static_cast<char*>(member) - Base(), bytes, count, size});
+  layout.fileBytes.push_back(layout.fileBytes.back() + bytes);
 }
 
 void DataRecord::AddStringField(std::string* member, int32_t repeat) {
@@ -328,7 +324,23 @@ void DataRecord::Load(RecordFile& file) {
       // Surplus members cannot be placed: a damaged file or one of a newer
       // layout. Reading them into another member would corrupt it.
       file.MarkDamaged("more members than this version has");
+    } else if (const unsigned char* bytes = file.TakeBytes(layout.fileBytes[static_cast<size_t>(stored)])) {
+      // The common case: every stored member is there, so each is copied without more checks.
+      char* base = Base();
+      for (int32_t i = 0; i < stored; ++i) {
+        const FieldLayout::Plain& f = layout.fields[static_cast<size_t>(i)];
+        char* to = base + f.offset;
+        switch (f.bytes) {
+          case 1: *to = static_cast<char>(*bytes); break;
+          case 2: std::memcpy(to, bytes, 2); break;
+          case 4: std::memcpy(to, bytes, 4); break;
+          case 8: std::memcpy(to, bytes, 8); break;
+          default: std::memcpy(to, bytes, f.bytes); break;
+        }
+        bytes += f.bytes;
+      }
     } else {
+      // Short or cancelled: read member by member up to where the file fails.
       char* base = Base();
       for (int32_t i = 0; i < stored; ++i) {
         const FieldLayout::Plain& f = layout.fields[static_cast<size_t>(i)];

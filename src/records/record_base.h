@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,8 +51,26 @@ class RecordFile {
   size_t Position() const { return position_; }
   // Copies n bytes; at the end of the file only what remained is copied and
   // the file is marked damaged.
-  bool ReadBytes(void* dest, size_t n);
-  bool ReadInt32(int32_t& value);
+  bool ReadBytes(void* dest, size_t n) {
+    if (!Readable() || n > Remaining()) return ReadBytesChecked(dest, n);
+    std::memcpy(dest, buffer_.data() + position_, n);
+    position_ += n;
+    return true;
+  }
+  // The next n bytes, passed over; null (and nothing passed over) when the file cannot give
+  // them all or is damaged, cancelled or not open for reading. Nothing is marked then.
+  const unsigned char* TakeBytes(size_t n) {
+    if (!Readable() || n > Remaining()) return nullptr;
+    const unsigned char* bytes = buffer_.data() + position_;
+    position_ += n;
+    return bytes;
+  }
+  bool ReadInt32(int32_t& value) {
+    int32_t v = 0;
+    if (!ReadBytes(&v, sizeof v)) return false;
+    value = v;
+    return true;
+  }
   template <class T>
   bool ReadValue(T& value) {
     return ReadBytes(&value, sizeof value);
@@ -100,6 +119,10 @@ class RecordFile {
   friend RecordFile* OpenRecordBufferForWrite();
   RecordFile() = default;
   bool CheckCancel();
+  bool ReadBytesChecked(void* dest, size_t n);
+  bool Readable() const {
+    return reading_ && !damaged_ && !(cancelFlag_ && cancelFlag_->load(std::memory_order_relaxed));
+  }
 
   std::string path_;
   bool reading_ = true;
@@ -168,6 +191,8 @@ struct FieldLayout {
   };
   std::vector<Plain> fields;
   std::vector<ptrdiff_t> strings;
+  // fileBytes[i]: the bytes the first i plain members take in a file.
+  std::vector<size_t> fileBytes{0};
 };
 
 class DataRecord;

@@ -163,4 +163,26 @@ TEST(Messages, WakeHookFiresOnPost) {
   t.join();
 }
 
+// A wait hook that cannot be woken by our queue waits on the queue itself: a post from another
+// thread ends the wait at once (not at its timeout), and with nothing posted it times out.
+TEST(Messages, WaitOnTheOwnQueueEndsWithAPostFromAnotherThread) {
+  EnsureMessageQueue();
+  const DWORD me = GetCurrentThreadId();
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  SetQueueWaitHook(me, [](DWORD timeoutMs) { WaitForQueuedMessage(timeoutMs); });
+  EXPECT_FALSE(WaitForQueuedMessage(20));
+
+  std::thread poster([me] { PostThreadMessage(me, WM_APP + 3, 0, 0); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitMessageTimeout(60000));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  poster.join();
+  EXPECT_LT(waited, std::chrono::seconds(30));
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + 3));
+  SetQueueWaitHook(me, nullptr);
+}
+
 }  // namespace
