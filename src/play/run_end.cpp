@@ -175,7 +175,7 @@ int FinishStage() {
         p.bestTotal += p.totalScore - result.best;
         result.best = p.totalScore;
       }
-      p.unlockedChallenges = std::max(p.unlockedChallenges, std::min(p.clearNumber + 1, SystemData.challengeStageCount));
+      p.unlockedChallenges = std::max(p.unlockedChallenges, std::min(p.clearNumber + 1, SystemData.ChallengeStages()));
       if (!p.SaveChallengeFile())
         ShowErrorBoxF("%s の保存に失敗しました", PathTable[kPathChallengeProgress].c_str());
       p.stageNumber = old;
