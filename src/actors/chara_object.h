@@ -45,6 +45,7 @@ struct RunningAnime {
   int FlowSerial = 0;
   int Paused = 0;  // also called the ending flag
   // --- character drawing (draw) adds members here ---
+  int Priority = 0;  // 1 for the scheduled animations of a flow
 };
 
 class CharaObject : public MovableObject {

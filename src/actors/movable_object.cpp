@@ -373,7 +373,7 @@ void JumpSpeedForDistance(double& vx, double& vy, int strength, double dx, doubl
 }
 
 int ShotSurfaceFor(int surface, int alternativeWanted) {
-  if (lpDTCon) return surface;
+  if (DDSurfaceTableAliased()) return surface;
   auto holds = [](int n) {
     return n >= 0 && n < kSurfaceTableSize && SurfaceTable[n].lpDDS != nullptr;
   };

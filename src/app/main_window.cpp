@@ -72,7 +72,7 @@ void HandleSaveReplay(WPARAM which) {
 void HandlePlayMusic(WPARAM slot, LPARAM number) {
   if (slot <= 3) {
     int screen = static_cast<int>(slot);
-    int n = CheckedAt(SystemData.screenMusic, screen);
+    int n = SystemData.ScreenMusicNumber(screen);
     if (n == 0) {
       StopMusic();
       return;

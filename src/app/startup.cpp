@@ -228,7 +228,7 @@ bool StartDisplay() {
 
 // Step 29.
 bool CreateFonts() {
-  const char* face = FontFaceNameFor(SystemData.fontFaceNumber);
+  const char* face = FontFaceNameFor(SystemData.FontFace());
   for (FontDefinition& definition : FontDefinitions) {
     std::strncpy(definition.szFaceName, face, sizeof(definition.szFaceName) - 1);
     definition.szFaceName[sizeof(definition.szFaceName) - 1] = '\0';

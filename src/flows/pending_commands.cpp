@@ -19,13 +19,3 @@ int ChangeBaseAnimeSetCommand(CharaObject&, const CommandRecord&) { return 0; } 
 int RunAnimeCommand(CharaObject&, const CommandRecord&) { return 0; }      // starts a command animation
 int ChangeFlowCommand(CharaObject&, const CommandRecord&, int) { return 0; }  // adds, replaces or removes flows
 
-// ---- presentation commands ----
-int MessageCommand(CharaObject&, const CommandRecord&, int) { return 0; }        // shows a message window
-int RunEffectCommand(CharaObject&, const CommandRecord&) { return 0; }           // shows an effect
-int RunCharaEffectCommand(CharaObject&, const CommandRecord&) { return 0; }      // starts a character effect
-int RunScreenEffectCommand(CharaObject&, const CommandRecord&) { return 0; }     // starts a screen effect
-int ShowPictureCommand(CharaObject&, const CommandRecord&) { return 0; }         // shows a picture
-int ChangeScreenColourCommand(CharaObject&, const CommandRecord&) { return 0; }  // tints the screen
-int ChangeBackgroundCommand(CharaObject&, const CommandRecord&) { return 0; }    // changes a background layer
-int PlaySoundEffectCommand(CharaObject&, const CommandRecord&) { return 0; }     // plays a sound effect
-int PlayBgmCommand(CharaObject&, const CommandRecord&) { return 0; }             // plays stage music

@@ -93,7 +93,6 @@ VELMAROTH_VECTOR_CLONES void KeyedRows16(SoftSurface* d, int x, int y, int w, in
 VELMAROTH_VECTOR_CLONES void KeyedRows32(SoftSurface* d, int x, int y, int w, int h, SoftSurface* s, int sx, int sy) {
   KeyedRowsOf<std::uint32_t>(d, x, y, w, h, s, sx, sy);
 }
-#undef VELMAROTH_VECTOR_CLONES
 
 // Same-size copy between software surfaces after clipping. Within one surface the rows may
 // overlap: a keyed copy then goes pixel by pixel, each read after the writes before it.
@@ -184,27 +183,40 @@ struct FrameSource {
   std::uint32_t lut8[256];
 };
 
-const std::vector<std::uint32_t>& Rgb565Table() {
-  static const std::vector<std::uint32_t> table = [] {
-    std::vector<std::uint32_t> t(65536);
-    for (DWORD p = 0; p < 65536; ++p) t[p] = PixelToArgb(PixelFormat::RGB565, p) & 0xFFFFFF;
-    return t;
-  }();
-  return table;
+// R5G6B5 pixels widened to 0x00RRGGBB eight at a time: v * 255 / max, exact for every value
+// (x * 1053 >> 7 for 5 bits, x * 4145 >> 10 for 6 bits).
+typedef std::uint16_t Pixels16x8 __attribute__((vector_size(16)));
+typedef std::uint32_t Pixels32x8 __attribute__((vector_size(32)));
+
+inline std::uint32_t Rgb565ToXrgb(std::uint32_t p) {
+  return ((((p >> 11) & 31) * 1053 >> 7) << 16) | ((((p >> 5) & 63) * 4145 >> 10) << 8) | ((p & 31) * 1053 >> 7);
+}
+
+VELMAROTH_VECTOR_CLONES void Rgb565Row(const std::uint16_t* in, std::uint32_t* out, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    Pixels16x8 narrow;
+    std::memcpy(&narrow, in + x, sizeof narrow);
+    const Pixels32x8 p = __builtin_convertvector(narrow, Pixels32x8);
+    const Pixels32x8 r = ((p >> 11) & 31) * 1053 >> 7;
+    const Pixels32x8 g = ((p >> 5) & 63) * 4145 >> 10;
+    const Pixels32x8 b = (p & 31) * 1053 >> 7;
+    const Pixels32x8 wide = (r << 16) | (g << 8) | b;
+    std::memcpy(out + x, &wide, sizeof wide);
+  }
+  for (; x < n; ++x) out[x] = Rgb565ToXrgb(in[x]);
 }
 
 void ConvertFrame(void* context, std::uint32_t* out, int outPitch) {
   const FrameSource& f = *static_cast<const FrameSource*>(context);
   const SoftSurface* s = f.surface;
-  const std::uint32_t* lut16 = s->bpp == 16 ? Rgb565Table().data() : nullptr;
   for (int y = 0; y < s->height; ++y) {
     const std::uint8_t* row = s->pixels.data() + static_cast<size_t>(y) * s->pitch;
     std::uint32_t* o = out + static_cast<size_t>(y) * outPitch;
     if (s->bpp == 8) {
       for (int x = 0; x < s->width; ++x) o[x] = f.lut8[row[x]];
     } else if (s->bpp == 16) {
-      const auto* r16 = reinterpret_cast<const std::uint16_t*>(row);
-      for (int x = 0; x < s->width; ++x) o[x] = lut16[r16[x]];
+      Rgb565Row(reinterpret_cast<const std::uint16_t*>(row), o, s->width);
     } else {
       // The texture has no alpha channel: the top byte is not looked at.
       std::memcpy(o, row, static_cast<size_t>(s->width) * 4);

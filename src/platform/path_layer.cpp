@@ -181,6 +181,11 @@ bool FileExists(std::string_view sjisPath) {
   return Exists(HostPath(sjisPath));
 }
 
+bool IsRegularFile(std::string_view sjisPath) {
+  struct stat st;
+  return !sjisPath.empty() && ::stat(HostPath(sjisPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool DirectoryExists(std::string_view sjisPath) {
   struct stat st;
   return !sjisPath.empty() && ::stat(HostPath(sjisPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -236,6 +241,12 @@ bool IsConfinedDataName(std::string_view sjisName) {
     pos = next + 1;
   }
   return true;
+}
+
+bool AcceptDataName(std::string_view sjisName) {
+  if (IsConfinedDataName(sjisName)) return true;
+  ReportRefusal(sjisName, "the name leads out of the game folder");
+  return false;
 }
 
 bool WriteFileAtomically(std::string_view sjisPath, const std::function<bool(FILE*)>& writer) {

@@ -44,6 +44,7 @@ constexpr std::size_t kMusicFileLimit = std::size_t{64} << 20;     // MIDI
 constexpr std::size_t kSettingsFileLimit = std::size_t{1} << 20;   // System.ini, small user files
 bool FileExists(std::string_view sjisPath);       // a file or a folder
 bool DirectoryExists(std::string_view sjisPath);
+bool IsRegularFile(std::string_view sjisPath);  // following links
 // Creates one folder; true when it exists afterwards.
 bool CreateDirectoryPath(std::string_view sjisPath);
 bool RemoveFilePath(std::string_view sjisPath);
@@ -66,6 +67,8 @@ bool ReadWholeFile(std::string_view sjisPath, std::vector<unsigned char>& bytes,
 // A name taken from project data may not leave the game folder: no absolute path, no drive,
 // no ".." that climbs above the folder it starts in.
 bool IsConfinedDataName(std::string_view sjisName);
+// The same for a name about to be opened: a refused name is named to the refusal reporter.
+bool AcceptDataName(std::string_view sjisName);
 
 // Saves through a temporary file beside the target that is renamed over it only when the
 // writer succeeded, so the previous good file survives any failure.

@@ -7,6 +7,8 @@
 #include "actors/enemy_chara.h"
 #include "actors/item_object.h"
 #include "actors/shot_object.h"
+#include "actors/sprite_cells.h"
+#include "gfx/graphics.h"
 #include "play/play_calls.h"
 #include "records/stage_data.h"
 
@@ -150,3 +152,24 @@ int ShotObject::ShotStepY() {
 }
 // Least form: blocks do not stop shots.
 int ShotObject::ShotHitsBlock() { return 0; }
+
+// ---- drawing of items and shots ----
+
+// Least form: the item's first picture from the item sheet; no animation, overlay or hiding.
+void DrawItem(ItemObject& item, DDSURFACEDATA* target, int) {
+  SpriteSource src;
+  SpriteCell(src, SPRITE_ITEM, item.Def.graphicKind, item.Def.graphicNumber, 0, 0, 0);
+  DDBltFast(target, item.ScreenLeft, item.ScreenTop, 32, 32, src.facingSurface, src.sourceX, src.sourceY, DDBLT_KEYED);
+}
+// Least form: the shot's 16 x 16 picture centred in its padded 32 x 32 cell.
+void DrawShot(ShotObject& shot, DDSURFACEDATA* target) {
+  SpriteSource src;
+  SpriteCell(src, SPRITE_CHARACTER, GRAPHIC_SHOT, shot.Settings.graphic, 0, shot.Facing, 0);
+  DDBltFast(target, shot.ScreenLeft, shot.ScreenTop, 32, 32, src.facingSurface, src.sourceX, src.sourceY,
+            DDBLT_KEYED);
+}
+// Least form: carried items show no icon.
+void DrawCarriedItemIcon(EnemyChara&, DDSURFACEDATA*) {}
+// Least form: items and shots lie in the middle depth layer.
+int ItemLayer(const ItemObject&) { return 3; }
+int ShotLayer(const ShotObject&) { return 3; }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx/dd_types.h"
 #include "play/play_scene.h"
 #include "records/stage_data.h"
 
@@ -17,6 +18,12 @@ void FireFlowTrigger(CharaObject& chara, int trigger);
 void InsertFlows(CharaObject& chara);
 // The status condition (condition kind 4) for its subject.
 bool EvaluateStatusCondition(const ConditionRecord& condition, CharaObject* subject);
+
+// ---- flows: the hero's drawing (pending_flows.cpp) ----
+// The hero through the character drawing, then its hit-box display.
+void DrawHero(HeroChara& hero, DDSURFACEDATA* target, int frozen);
+// The limited view of the hero's definition, over the whole target.
+void DrawViewMask(HeroChara& hero, DDSURFACEDATA* target);
 
 // ---- chars: group hits, block characters, items and deaths (pending_chars.cpp) ----
 // Non-zero when the frame must stop.
@@ -31,6 +38,13 @@ int ResolveGroupHits(PlayScene::CharaListType& list);
 int PickUpItems(HeroChara& hero);
 int ApplyItem(ItemObject& item, HeroChara& hero);
 bool OverlapsBlockChara(const MovableObject& object);
+// Drawing of items and shots; hold 1: the item's animation does not advance.
+void DrawItem(ItemObject& item, DDSURFACEDATA* target, int hold);
+void DrawShot(ShotObject& shot, DDSURFACEDATA* target);
+void DrawCarriedItemIcon(EnemyChara& chara, DDSURFACEDATA* target);
+// The depth layer (0..7) an item or a shot is drawn in when the stage draws by depth.
+int ItemLayer(const ItemObject& item);
+int ShotLayer(const ShotObject& shot);
 
 // ---- draw: stage drawing, effects, overlays, pictures, pause loop (pending_drawing.cpp) ----
 // The whole stage picture into BackBuffer. frozen 1: nothing advances (every state but Playing).

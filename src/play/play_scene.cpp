@@ -316,14 +316,8 @@ void PlayScene::PlayMain() {
     return;
   }
 
-  for (HeroChara& hero : Heroes) {
-    ResetFlowTriggerFlags(hero);
-    std::fill(std::begin(hero.FrameMoveFlags), std::end(hero.FrameMoveFlags), 0);
-  }
-  for (EnemyChara& c : CharaList) {
-    if (!c.Dying) ResetFlowTriggerFlags(c);
-    std::fill(std::begin(c.FrameMoveFlags), std::end(c.FrameMoveFlags), 0);
-  }
+  for (HeroChara& hero : Heroes) std::fill(std::begin(hero.FrameMoveFlags), std::end(hero.FrameMoveFlags), 0);
+  for (EnemyChara& c : CharaList) std::fill(std::begin(c.FrameMoveFlags), std::end(c.FrameMoveFlags), 0);
 
   const int n = CurrentStage.subSteps;
   for (int s = 1; s <= n; ++s)
@@ -334,6 +328,12 @@ void PlayScene::PlayMain() {
 bool PlayScene::RunSubStep(int s) {
   CurrentSubStep = s;
   ++SubStepCounter;
+  // Flows may start in every sub-step: a flow's tried and started flags last one sub-step, so a
+  // command of use time 0 on held keys acts in each sub-step and moves at the data's speed at
+  // every hit-check level.
+  for (HeroChara& hero : Heroes) ResetFlowTriggerFlags(hero);
+  for (EnemyChara& c : CharaList)
+    if (!c.Dying) ResetFlowTriggerFlags(c);
   UpdateAppearance();
 
   if (!HeroDying(*this)) {

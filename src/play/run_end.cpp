@@ -22,6 +22,8 @@
 #include "runtime/report_log.h"
 #include "runtime/text_helpers.h"
 #include "scenes/menu_cursor.h"
+#include "play/overlays.h"
+#include "play/pause_loop.h"
 #include "scenes/rankings.h"
 #include "scenes/world_map_scene.h"
 
@@ -33,16 +35,14 @@ PlayScene& ThePlayScene() { return *CurrentPlayScene; }
 void ShowExtraLifeNotice(PlayScene& scene) {
   HeroChara* hero = scene.Heroes.empty() ? nullptr : &scene.Heroes[0];
   const int owner = hero ? hero->Serial : -1;
-  OverlayEntry notice;
-  notice.Kind = 3;
-  notice.OwnerSerial = owner;
-  scene.OverlayList.push_back(notice);
-  scene.Pause = PauseRequest{};
-  scene.Pause.Kind = 4;
-  scene.Pause.FramesLeft = 30;
+  OverlayEntry& notice = AddOverlay(scene, scene.OverlayList.end());
+  SetUpOverlay(notice, 3, "", ExtraLifeSettings(owner));
+  const int serial = notice.Serial;
+  SetPauseRequest(scene.Pause, PAUSE_EXTRA_LIFE, 0, 30, 0);
   PauseLoop();
   // The drawing may have dropped the notice already; whatever is left of it goes now.
-  scene.OverlayList.remove_if([&](const OverlayEntry& e) { return e.Kind == 3 && e.OwnerSerial == owner; });
+  auto it = FindOverlay(scene, serial);
+  if (it != scene.OverlayList.end()) RemoveOverlay(scene, it);
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ void StoreHeroStatuses() {
     values.hp = hero.Hp;
     values.sp = hero.Sp;
     values.effectNumber = hero.CharaEffect.Effect;
-    values.effectCounter = hero.CharaEffect.Counter;
+    values.effectCounter = hero.CharaEffect.Mode;
     values.effectFlag = hero.CharaEffect.Loop;
     values.timeLeft = scene.TimeLeft;
     values.lives = GameProgress.lives;
@@ -175,7 +175,7 @@ int FinishStage() {
         p.bestTotal += p.totalScore - result.best;
         result.best = p.totalScore;
       }
-      p.unlockedChallenges = std::max(p.unlockedChallenges, std::min(p.clearNumber + 1, SystemData.challengeStageCount));
+      p.unlockedChallenges = std::max(p.unlockedChallenges, std::min(p.clearNumber + 1, SystemData.ChallengeStages()));
       if (!p.SaveChallengeFile())
         ShowErrorBoxF("%s の保存に失敗しました", PathTable[kPathChallengeProgress].c_str());
       p.stageNumber = old;

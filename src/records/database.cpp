@@ -1,5 +1,8 @@
 #include "records/database.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "records/effect_templates.h"
 #include "records/project_paths.h"
 #include "records/tables/effect_tables.h"
@@ -333,6 +336,16 @@ int SaveDatabase(ProjectDatabaseTables& db, const std::string& folder) {
 // ---------------------------------------------------------------------------
 // Derived tables
 
+namespace {
+// Tenths of a second in the tables to frames (six per tenth at 60 per second), computed wide and
+// kept to what a frame step can hold: a long duration never wraps into a negative one.
+int32_t FramesOfTenths(int32_t tenths) {
+  const int64_t frames = static_cast<int64_t>(tenths) * 6;
+  return static_cast<int32_t>(std::clamp<int64_t>(frames, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+}  // namespace
+
 void BuildAnimeFrames(std::vector<FrameSequence>& destination) {
   const std::vector<AnimeRecord>& anime = ProjectDatabase.Anime;
   destination.clear();
@@ -345,7 +358,7 @@ void BuildAnimeFrames(std::vector<FrameSequence>& destination) {
     for (size_t j = 0; j < frames.size(); ++j) {
       FrameStep& step = seq[j];
       step.image = frames[j].image;
-      step.duration = frames[j].duration * 6;
+      step.duration = FramesOfTenths(frames[j].duration);
       if (i == 0) {
         // The no-animation entry cycles without pause.
         step.duration = 0;
@@ -369,7 +382,7 @@ void BuildEffectFrames(std::vector<FrameSequence>& destination) {
     seq.assign(frames.size() + 1, FrameStep{});
     for (size_t j = 0; j < frames.size(); ++j) {
       seq[j].image = frames[j].image;
-      seq[j].duration = i == 0 ? 0 : frames[j].duration * 6;
+      seq[j].duration = i == 0 ? 0 : FramesOfTenths(frames[j].duration);
       seq[j].noInterrupt = i == 0 ? 1 : 0;
     }
     seq[frames.size()] = i == 0 ? FrameStep{-2, 0, 1} : FrameStep{-4, 0, 0};

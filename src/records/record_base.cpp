@@ -128,8 +128,15 @@ RecordFile* OpenRecordFileForRead(const char* path) {
   auto* file = new RecordFile();
   file->path_ = name;
   file->reading_ = true;
-  // Only a regular file of a sane size is read; anything else counts as damaged.
-  if (!ReadWholeFile(name, file->buffer_, kRecordFileLimit)) file->MarkDamaged("not a readable file");
+  // Only a regular file of a sane size is read. What the path layer refused (and named) counts as
+  // no file; a regular file that cannot be read to its end is damaged.
+  if (!ReadWholeFile(name, file->buffer_, kRecordFileLimit)) {
+    if (!IsRegularFile(name)) {
+      delete file;
+      return nullptr;
+    }
+    file->MarkDamaged("read error");
+  }
   StartReading(file, file->buffer_, file->position_);
   return file;
 }

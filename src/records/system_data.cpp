@@ -1,5 +1,7 @@
 #include "records/system_data.h"
 
+#include <algorithm>
+
 #include "records/database.h"
 
 SystemDataRecord SystemData;
@@ -260,7 +262,6 @@ void SystemDataRecord::Load(RecordFile& file) {
             (v < 674 || LoadStringList(file, rankingEntryModeNames)) && LoadList(file, iniKeys);
   if (!ok) return;
   if (v < kCurrentDataVersion) Upgrade();
-  Validate();
 }
 
 // Opens a slot at i in a list brought to n entries and writes value there.
@@ -365,20 +366,21 @@ void SystemDataRecord::Upgrade() {
   if (v < 677) mapCollisionSwitch = 1;
 }
 
-void SystemDataRecord::Validate() {
-  const size_t bgmCount = ProjectDatabase.Bgm.size();
-  for (int32_t& music : screenMusic) {
-    if (static_cast<uint32_t>(music) >= bgmCount) music = 0;
-  }
-  // FontFaceNames holds faces 0 to 121 and closes with an empty entry.
-  if (fontFaceNumber < 0 || fontFaceNumber > 121) fontFaceNumber = 60;
-  // The challenge stage files are numbered with two digits.
-  if (challengeStageCount < 0) challengeStageCount = 0;
-  if (challengeStageCount > 99) challengeStageCount = 99;
+// What the editor wrote is kept as it is (a load and a save give the same file); values are
+// bounded where they index, through these.
+int32_t SystemDataRecord::ChallengeStages() const {
+  return std::clamp(challengeStageCount, 0, kMaxChallengeStages);
+}
+
+int32_t SystemDataRecord::FontFace() const { return fontFaceNumber >= 0 && fontFaceNumber <= 121 ? fontFaceNumber : 60; }
+
+int32_t SystemDataRecord::ScreenMusicNumber(int screen) const {
+  if (screen < 0 || static_cast<size_t>(screen) >= screenMusic.size()) return 0;
+  const int32_t n = screenMusic[static_cast<size_t>(screen)];
+  return n >= 0 && static_cast<size_t>(n) < ProjectDatabase.Bgm.size() ? n : 0;
 }
 
 void SystemDataRecord::Save(RecordFile& file) {
-  Validate();
   DataRecord::Save(file);
   SaveValueList(file, carryOverSwitches);
   SaveValueList(file, missClearedSwitches);

@@ -61,6 +61,9 @@ class IniKeyRecord : public RecordOf<IniKeyRecord> {
   void RegisterFields(DataVersion version) override;
 };
 
+// The most challenge stages a project's count can open (results, file names).
+constexpr int32_t kMaxChallengeStages = 9999;
+
 // The class of the global `SystemData` (named apart so both can be spelled).
 // Members are in file order; the number after each is its position in the
 // file's member table.
@@ -82,7 +85,7 @@ class SystemDataRecord : public RecordOf<SystemDataRecord> {
   int32_t mapLivesCarryOver = 1;        // 10
   int32_t continueMenuStory = 1;        // 11 (the continue-question switch)
   int32_t livesOnWorldMap = 1;          // 12
-  int32_t challengeStageCount = 40;     // 13
+  int32_t challengeStageCount = 40;     // 13: kept as stored; read it through ChallengeStages()
   int32_t allChallengeStagesOpen = 1;   // 14
   int32_t bestScoreOnWorldMap = 1;      // 15
   int32_t totalScoreOnMapMenu = 1;      // 16
@@ -143,9 +146,13 @@ class SystemDataRecord : public RecordOf<SystemDataRecord> {
   std::vector<IniKeyRecord> iniKeys;               // 15: "System.ini" keys
 
   void SetDefaults();
-  // Music numbers outside the Bgm table become 0; a font face number that
-  // names no face becomes 60; the challenge stage count is kept to 0..99.
-  void Validate();
+  // The challenge stage count as far as it can index: 0..kMaxChallengeStages (the stage file
+  // names take more digits past 99).
+  int32_t ChallengeStages() const;
+  // The font face number as far as it names a face: 60 outside the faces 0..121.
+  int32_t FontFace() const;
+  // The Bgm entry of a screen's music; 0 (none) when the stored number names no entry.
+  int32_t ScreenMusicNumber(int screen) const;
   void RegisterFields(DataVersion version) override;
   void Load(RecordFile& file) override;
   void Save(RecordFile& file) override;

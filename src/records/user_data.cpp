@@ -22,8 +22,7 @@ namespace {
 // The project's rules for a game kind (0 story, 1 challenge).
 bool ProjectInfiniteLives(int gameKind) { return CheckedAt(SystemData.infiniteLives, gameKind) != 0; }
 int32_t ProjectStartLives(int gameKind) { return CheckedAt(SystemData.startLives, gameKind); }
-// Its file names use two digits; the system data keeps the count to 0..99 as well.
-int32_t ProjectChallengeStageCount() { return std::clamp(SystemData.challengeStageCount, 0, 99); }
+int32_t ProjectChallengeStageCount() { return SystemData.ChallengeStages(); }
 
 const std::string& StoryPathPrefix() { return PathTable[kPathStorySlotPrefix]; }
 const std::string& ChallengePath() { return PathTable[kPathChallengeProgress]; }

@@ -86,9 +86,10 @@ void AppendTrace(const std::string& sjisText) {
   if (AppendToFile(g_tracePath, Cp932ToUtf8(sjisText) + "\n", !g_traceStarted)) g_traceStarted = true;
 }
 
-// A file the path layer would not read (a folder, a pipe, a device, too large) is a damaged file.
+// A file the path layer would not read (a folder, a pipe, a device, too large, a name that leaves
+// the game folder): one line naming it; its reader goes on as without the file.
 void ReportRefusedFile(const std::string& sjisPath, const char* reason) {
-  WriteReport("%s が壊れています（%s）", sjisPath.c_str(), reason);
+  WriteReport("%s を開きません（%s）", sjisPath.c_str(), reason);
 }
 
 struct RefusalReporterInstaller {

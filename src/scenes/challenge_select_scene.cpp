@@ -42,7 +42,7 @@ ChallengeSelectScene::~ChallengeSelectScene() {
 }
 
 void ChallengeSelectScene::RefreshCounts() {
-  stageCount = SystemData.allChallengeStagesOpen ? SystemData.challengeStageCount : GameProgress.unlockedChallenges;
+  stageCount = SystemData.allChallengeStagesOpen ? SystemData.ChallengeStages() : GameProgress.unlockedChallenges;
   stageCount = std::max(stageCount, 0);
   visibleRows = std::max(std::min(10, stageCount - listTop), 0);
 }

@@ -215,7 +215,7 @@ void TitleScene::TitleMenu() {
       SceneManager.RankingsOn = rankingsOf(1);
       if (!GameProgress.LoadChallengeFile()) {
         ResetSaveData(GameProgress);
-        GameProgress.challengeResults.assign(static_cast<size_t>(std::max(SystemData.challengeStageCount, 0)),
+        GameProgress.challengeResults.assign(static_cast<size_t>(SystemData.ChallengeStages()),
                                              ChallengeResult());
       }
       next = SCENE_CHALLENGE_SELECT;

@@ -232,7 +232,7 @@ void MidiFile::LoadMidiFile(const std::string& fileName) {
   m_Image.clear();
   m_FileName = fileName;
   std::vector<BYTE> bytes;
-  if (!IsConfinedDataName(fileName) || !ReadWholeFile(fileName, bytes, kMusicFileLimit)) {
+  if (!AcceptDataName(fileName) || !ReadWholeFile(fileName, bytes, kMusicFileLimit)) {
     WriteReportAndTrace("Midi %s Create ファイルが開けません", fileName.c_str());
     return;
   }

@@ -84,7 +84,7 @@ int VoxPlayers::CreateVoxPlayers(int channels) {
 }
 
 int VoxPlayers::PlayVoxFile(int channel, const std::string& fileName, int loop) {
-  if (fileName.empty() || !IsConfinedDataName(fileName) || !FileExists(fileName)) return 0;
+  if (fileName.empty() || !AcceptDataName(fileName) || !FileExists(fileName)) return 0;
   if (channel < 0 || channel >= static_cast<int>(players.size())) return 0;
   StopVox();
   VoxPlayer* p = players[static_cast<std::size_t>(channel)];

@@ -82,7 +82,7 @@ WaveParseResult ParseWaveImage(const std::vector<BYTE>& bytes, WaveRecord& wave,
 bool ReadWaveFile(const std::string& fileName, WaveRecord& wave) {
   wave = WaveRecord{};
   std::vector<BYTE> bytes;
-  if (fileName.empty() || !IsConfinedDataName(fileName) || !ReadWholeFile(fileName, bytes, kSoundFileLimit)) return false;
+  if (fileName.empty() || !AcceptDataName(fileName) || !ReadWholeFile(fileName, bytes, kSoundFileLimit)) return false;
   std::string reason;
   WaveParseResult result = ParseWaveImage(bytes, wave, reason);
   if (result == WaveParseResult::Damaged) {

@@ -7,6 +7,8 @@
 
 #include "runtime/program_state.h"
 #include "play_harness.h"
+#include "records/database.h"
+#include "records/effect_templates.h"
 #include "records/system_data.h"
 #include "runtime/report_log.h"
 
@@ -70,7 +72,7 @@ TEST(FrameOrder, TimeLimitCountsOncePerSixtyFramesAndKillsTheHero) {
   EXPECT_EQ(s.TimeLeft, 0);
   EXPECT_EQ(play.Hero().Dying, 1) << "time out starts the hero's death";
   EXPECT_EQ(s.SubStepCounter, subSteps) << "and the frame runs no logic";
-  play.Frames(61);
+  play.Frames(60);  // the dying display lasts one second of frames plus one
   EXPECT_EQ(s.State, PLAY_MAIN) << "a dying hero ignores the time-out";
   EXPECT_GT(s.SubStepCounter, subSteps) << "the sub-steps go on while the hero dies";
 }
@@ -145,6 +147,15 @@ TEST(FrameOrder, TheHeroPressedBetweenTwoWallsDiesAfterItsGrace) {
 
 TEST(FrameOrder, CharactersEndedByTheirFlows) {
   SavedGlobals g;
+  // A death effect that never ends keeps the defeated character on its dying display.
+  g.Keep(ProjectDatabase);
+  g.Keep(CharaEffectTemplates);
+  g.Keep(CharaEffectTemplatesMirrored);
+  ProjectDatabase.CharaEffect.resize(2);
+  ProjectDatabase.CharaEffect[1].type = 1;
+  ProjectDatabase.CharaEffect[1].params[1] = ProjectDatabase.CharaEffect[1].params[2] = 0;
+  CopyMirroredEffects(ProjectDatabase);
+  BuildCharaEffectTemplates(CharaEffectTemplates, CharaEffectTemplatesMirrored);
   for (int display : {0, 1}) {
     g.Set(SystemData.deathTestSwitch, display);
     playtest::PlayHarness play;
@@ -157,6 +168,7 @@ TEST(FrameOrder, CharactersEndedByTheirFlows) {
     PlayScene& s = play.Scene();
     EnemyChara& vanishing = s.CharaList.front();
     EnemyChara& defeated = s.CharaList.back();
+    defeated.Def.charaEffectB = 1;
     const int vanishingSerial = vanishing.Serial, defeatedSerial = defeated.Serial;
     vanishing.Vanished = 1;
     defeated.Hp = 0;

@@ -277,6 +277,33 @@ TEST_F(DatabaseTest, FrameSequences) {
   EXPECT_EQ(EffectFrames[1], (FrameSequence{{3, 12, 0}, {3, 12, 0}, {-4, 0, 0}}));
 }
 
+// Durations times six are computed wide: a long one is held at the longest a step can hold,
+// never wrapped into a negative or short one.
+TEST_F(DatabaseTest, LongFrameDurationsAreClampedNotWrapped) {
+  struct Case {
+    int32_t tenths, frames;
+  } cases[] = {{5, 30},
+               {357913941, 2147483646},
+               {357913942, 2147483647},
+               {2147483647, 2147483647},
+               {-357913942, -2147483647 - 1},
+               {-2147483647 - 1, -2147483647 - 1}};
+  ProjectDatabase.Anime.assign(2, AnimeRecord());
+  ProjectDatabase.Effect.assign(2, EffectRecord());
+  for (Case c : cases) {
+    AnimeFrameRecord a;
+    a.duration = c.tenths;
+    ProjectDatabase.Anime[1].frames = {a};
+    EffectFrameRecord e;
+    e.duration = c.tenths;
+    ProjectDatabase.Effect[1].frames = {e};
+    BuildAnimeFrames(AnimeFrames);
+    BuildEffectFrames(EffectFrames);
+    EXPECT_EQ(AnimeFrames[1][0].duration, c.frames) << c.tenths;
+    EXPECT_EQ(EffectFrames[1][0].duration, c.frames) << c.tenths;
+  }
+}
+
 TEST_F(DatabaseTest, EffectTemplatesMirrorOnlyTheCopies) {
   ProjectDatabase.CharaEffect.assign(4, CharaEffectRecord());
   auto set = [](auto& r, int32_t type, std::array<int32_t, 5> p) {

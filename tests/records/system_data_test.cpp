@@ -228,16 +228,38 @@ TEST_F(SystemDataTest, ListsAndStringsOfACurrentFile) {
   EXPECT_EQ(r.rankingSettings[2].categories, std::vector<uint8_t>(5, 1));
 }
 
-TEST_F(SystemDataTest, ValidationKeepsTableIndicesInRange) {
+// What the editor wrote survives a load and a save byte for byte; the values are bounded only
+// where they index something.
+TEST_F(SystemDataTest, StoredValuesSurviveALoadAndASaveAndAreBoundedWhereTheyIndex) {
   ASSERT_EQ(ProjectDatabase.Bgm.size(), 2u);
+  struct Case {
+    int32_t count, stages;
+  } counts[] = {{150, 150}, {5000, 5000}, {99, 99}, {0, 0}, {-4, 0}, {20000, kMaxChallengeStages}};
+  for (Case c : counts) {
+    SystemFile f;
+    f.music = {1, 2, -1, 0};
+    f.members[5] = 122;  // the closing empty face name
+    f.members[13] = c.count;
+    SystemDataRecord r = Load(f);
+    EXPECT_EQ(r.challengeStageCount, c.count);
+    EXPECT_EQ(r.ChallengeStages(), c.stages) << c.count;
+    EXPECT_EQ(r.screenMusic, (std::vector<int32_t>{1, 2, -1, 0}));
+    EXPECT_EQ(r.fontFaceNumber, 122);
+    ASSERT_EQ(r.SaveFile("Saved.dat"), 1);
+    EXPECT_EQ(ReadAll("Saved.dat"), f.Build()) << c.count;
+  }
   SystemFile f;
   f.music = {1, 2, -1, 0};
-  f.members[5] = 122;  // the closing empty face name
-  f.members[13] = 5000;
   SystemDataRecord r = Load(f);
-  EXPECT_EQ(r.screenMusic, (std::vector<int32_t>{1, 0, 0, 0}));
-  EXPECT_EQ(r.fontFaceNumber, 60);
-  EXPECT_EQ(r.challengeStageCount, 99);
+  const int32_t played[] = {1, 0, 0, 0, 0};  // 2 and -1 name no Bgm entry; screen 4 does not exist
+  for (int screen = 0; screen < 5; ++screen) EXPECT_EQ(r.ScreenMusicNumber(screen), played[screen]) << screen;
+  // 122 is the table's closing empty name: the face used is 60's.
+  for (int32_t face : {122, -1, 500}) {
+    r.fontFaceNumber = face;
+    EXPECT_EQ(r.FontFace(), 60) << face;
+  }
+  r.fontFaceNumber = 121;
+  EXPECT_EQ(r.FontFace(), 121);
 }
 
 TEST_F(SystemDataTest, CarryOverUpgradesOfVersion200) {

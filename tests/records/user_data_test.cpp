@@ -338,7 +338,7 @@ TEST_F(UserDataTest, ChallengeResultsFollowTheProjectsStageCount) {
     int32_t stages;
     size_t results;
     int32_t unlocked;
-  } cases[] = {{8, 8, 5}, {3, 3, 3}, {5, 5, 5}, {-4, 0, 0}, {5000, 99, 5}};
+  } cases[] = {{8, 8, 5}, {3, 3, 3}, {5, 5, 5}, {-4, 0, 0}, {150, 150, 5}, {5000, 5000, 5}};
   for (const Case& c : cases) {
     SystemData.challengeStageCount = c.stages;
     SaveData p;

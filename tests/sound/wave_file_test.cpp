@@ -84,6 +84,7 @@ TEST(WaveImage, RefusesNonPcmAndDamagedFiles) {
 
 TEST(WaveFile, DamagedFileIsReportedByNameAndMissingFileIsNot) {
   ExpectReportLine("se\\Broken.wav は壊れたWAVファイルです");
+  ExpectReportLine("..\\..\\etc\\passwd を開きません（the name leads out of the game folder）");
   ScopedGameFolder folder;
   ReportLogCapture log;
   std::string good = Wav16Mono(22050, ConstantSamples16(4, 100));
@@ -97,7 +98,7 @@ TEST(WaveFile, DamagedFileIsReportedByNameAndMissingFileIsNot) {
   EXPECT_FALSE(ReadWaveFile("..\\..\\etc\\passwd", wave));
   EXPECT_TRUE(log.Contains("Broken.wav"));
   EXPECT_FALSE(log.Contains("Missing.wav"));
-  EXPECT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines().size(), 2u);  // the damaged file and the name outside the game folder
 }
 
 }  // namespace

@@ -178,6 +178,10 @@ StageData BuildStage(const StageLayout& layout, const CommonPaletteRecord& palet
   stage.timeLimitOn = 1;
   stage.timeLimit = 300;
   stage.showStageBanner = 1;
+  // The movement bounds are the stage's size in pixels (play adds 640): without them the map
+  // ends 640 pixels from its top and a hero standing lower falls out at once.
+  stage.outerBoundX = stage.width * 32;
+  stage.outerBoundY = stage.height * 32;
   for (int y = 0; y < stage.height; ++y) {
     const std::string& row = layout.rows[static_cast<size_t>(y)];
     for (int x = 0; x < static_cast<int>(row.size()); ++x) {

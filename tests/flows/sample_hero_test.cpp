@@ -1,0 +1,79 @@
+// The sample project's first stage played with the keys a player uses: the hero walks, runs,
+// jumps and dashes by the flows the sample gives it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "play/play_harness.h"
+#include "records/common_palette.h"
+#include "records/database.h"
+#include "records/project_paths.h"
+#include "records/record_base.h"
+#include "records/stage_data.h"
+#include "records/system_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint16_t kLeft = 1, kRight = 2, kButton1 = 1, kButton2 = 2;
+
+class SampleHero : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path sample = fs::path(VELMAROTH_GAME_DIR) / "default";
+    ASSERT_TRUE(fs::exists(sample / ".sample-built")) << "build the sample_project target first";
+    fs::copy(sample, "data", fs::copy_options::recursive);
+    globals_.Keep(ProjectDatabase);
+    globals_.Keep(SystemData);
+    globals_.Keep(CommonPalette);
+    globals_.Keep(WriteVersion);
+    globals_.Keep(StripCR);
+    WriteVersion = 693;
+    StripCR = 1;
+    ASSERT_EQ(LoadDatabase(ProjectDatabase), 1);
+    ASSERT_EQ(SystemData.LoadFile(PathTable[kPathSystemData]), 1);
+    ASSERT_EQ(CommonPalette.LoadFile(PathTable[kPathCommonPalette]), 1);
+    ASSERT_EQ(CurrentStage.LoadFile("data\\stg4\\Stage01.stg4_000"), 1);
+    CurrentStage.showStageBanner = 0;
+    CurrentStage.showSecondBanner = 0;
+    play_.Start();
+    play_.Frames(30);  // settle on the ground
+  }
+
+  playtest::PlayHarness play_;  // its game folder is the working directory
+  SavedGlobals globals_;
+};
+
+TEST_F(SampleHero, WalksRunsJumpsAndDashes) {
+  HeroChara& hero = play_.Hero();
+  const double x0 = hero.X;
+  play_.Frames(20, kRight);
+  const double walked = hero.X - x0;
+  EXPECT_NEAR(walked, 20 * 3.0, 3.0);
+  EXPECT_EQ(hero.Facing, 1);
+  const double x1 = hero.X;
+  play_.Frames(20, kRight, kButton2);
+  EXPECT_GT(hero.X - x1, walked * 1.5) << "running is faster";
+
+  const double ground = hero.Y;
+  double top = ground;
+  for (int f = 0; f < 20; ++f) {
+    play_.Frame(0, kButton1);
+    top = std::min(top, hero.Y);
+  }
+  EXPECT_GT(ground - top, 32) << "a jump of several blocks";
+  play_.Frames(60);
+
+  play_.Frames(10, kLeft);
+  EXPECT_EQ(hero.Facing, 0);
+  play_.Frames(10);
+  // A double tap ahead (left while facing left) dashes faster than a walk.
+  const double x2 = hero.X;
+  play_.Frames(3, kLeft);
+  play_.Frames(2);
+  play_.Frames(6, kLeft);
+  EXPECT_LT(hero.X - x2, -(9 * 3.0 + 6 * 3.0)) << "dashed";
+}
+
+}  // namespace
