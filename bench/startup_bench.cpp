@@ -1,5 +1,5 @@
-// Start-up and idling of the built program, measured from outside: the benchmark starts
-// build/game/velmaroth headless in a copy of the game folder (a normal, not a first, start) and
+// Start-up and idling of the built program, measured from outside: the benchmark starts a copy
+// of build/game/velmaroth headless in a copy of the game folder (a normal, not a first, start) and
 // waits for the line the program writes to VELMAROTH_FIRST_FRAME_FD once its first frame is
 // presented. The peer is a plain SDL program (this benchmark program started again with
 // VELMAROTH_BENCH_PEER) that opens a window the same way and presents one frame; both are
@@ -112,7 +112,11 @@ class GameFolder {
     for (const char* part : {"default", "bmp", "bgm", "wav"})
       fs::copy(game / part, dir_ / part, fs::copy_options::recursive, ec);
     if (!ec) fs::copy(game / "default", dir_ / "data", fs::copy_options::recursive, ec);
-    ok_ = !ec && fs::exists(game / "velmaroth");
+    // The program works in the folder it was started from (found through /proc/self/exe), so
+    // it is copied, not linked, with its OGG module.
+    for (const char* file : {"velmaroth", "libvox.so"})
+      if (!ec) fs::copy_file(game / file, dir_ / file, ec);
+    ok_ = !ec;
     std::ifstream in(game / "System.ini", std::ios::binary);
     std::ofstream out(dir_ / "System.ini", std::ios::binary);
     std::string line;
@@ -221,7 +225,7 @@ void StartupToFirstFrame(benchmark::State& state, bool openGl) {
     state.SkipWithError("the game folder is not built");
     return;
   }
-  const fs::path program = BuildGameFolder() / "velmaroth";
+  const fs::path program = folder.Dir() / "velmaroth";
   std::vector<double> own, peer;
   for (auto _ : state) {
     Launch p = Start(folder.Dir(), BenchProgram(), openGl ? "opengl" : "software");
@@ -258,7 +262,8 @@ double IdleShare(const fs::path& folder, const fs::path& program, const char* pe
     Stop(l);
     return -1;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // start-up work settles
+  // Start-up work settles first (the SoundFont goes on loading after the first frame).
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   double cpu0 = CpuSeconds(l.pid);
   auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -274,7 +279,7 @@ void IdleCpuShare(benchmark::State& state, bool openGl) {
     state.SkipWithError("the game folder is not built");
     return;
   }
-  const fs::path program = BuildGameFolder() / "velmaroth";
+  const fs::path program = folder.Dir() / "velmaroth";
   std::vector<double> own, peer;
   for (auto _ : state) {
     double p = IdleShare(folder.Dir(), BenchProgram(), openGl ? "opengl" : "software");

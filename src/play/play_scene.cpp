@@ -428,6 +428,11 @@ bool PlayScene::BlockCharacterPass() {
     }
     FireFlowTrigger(c, 0);
     if (c.RunFlows(0)) {
+      // A block character that vanished leaves silently, as the other characters do.
+      if (c.Vanished) {
+        it = EraseLiveObject(it);
+        continue;
+      }
       if (!DefeatedByDeath(*this, it, true)) return false;
       continue;
     }

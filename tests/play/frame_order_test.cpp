@@ -156,14 +156,15 @@ TEST(FrameOrder, CharactersEndedByTheirFlows) {
   ProjectDatabase.CharaEffect[1].params[1] = ProjectDatabase.CharaEffect[1].params[2] = 0;
   CopyMirroredEffects(ProjectDatabase);
   BuildCharaEffectTemplates(CharaEffectTemplates, CharaEffectTemplatesMirrored);
-  for (int display : {0, 1}) {
+  for (int variant = 0; variant < 4; ++variant) {
+    const int block = variant / 2, display = variant % 2;
     g.Set(SystemData.deathTestSwitch, display);
     playtest::PlayHarness play;
     play.Stage(20, 15);
     play.Block(0, 10, 20, 1);
     play.Hero(2, 8);
-    play.Character(8, 8);
-    play.Character(10, 8);
+    play.Character(8, 8).blockCharacter = static_cast<std::uint8_t>(block);
+    play.Character(10, 8).blockCharacter = static_cast<std::uint8_t>(block);
     play.Start();
     PlayScene& s = play.Scene();
     EnemyChara& vanishing = s.CharaList.front();
@@ -173,7 +174,8 @@ TEST(FrameOrder, CharactersEndedByTheirFlows) {
     vanishing.Vanished = 1;
     defeated.Hp = 0;
     play.Frame();
-    EXPECT_EQ(s.FindCharaBySerial(vanishingSerial), nullptr) << "vanished silently, display " << display;
+    EXPECT_EQ(s.FindCharaBySerial(vanishingSerial), nullptr) << "vanished silently, display " << display
+                                                              << " block character " << block;
     CharaObject* still = s.FindCharaBySerial(defeatedSerial);
     if (display) {
       ASSERT_NE(still, nullptr) << "kept for its dying display";
@@ -234,6 +236,39 @@ TEST(FrameOrder, TheStageBannerIsDrawnIntoTheBackBuffer) {
   for (int y = 224; y < 256; ++y)
     for (int x = 256; x < 384; ++x) inside += picture[static_cast<size_t>(y) * 640 + x] != picture[0];
   EXPECT_GT(inside, 0) << "the banner sheet's picture at (256, 224)";
+}
+
+}  // namespace
+
+namespace {
+
+// Three sub-steps a frame: a character that leaves its area in the second sub-step is still
+// there after the frame and goes in the first sub-step of the next one.
+TEST(FrameOrder, TheDeletionPassRunsInTheFirstSubStepOnly) {
+  for (int level : {3, 13}) {
+    playtest::PlayHarness play;
+    StageData& stage = play.Stage(60, 15, level);
+    stage.groups[0].Set(1, 0, 0, 0, 0, 0, 0, 0);
+    play.Block(0, 10, 60, 1);
+    play.Hero(30, 8);
+    CharacterDefinition& bat = play.Character(30, 4);
+    bat.flying = 1;
+    bat.stop = 0;
+    play.Start();
+    PlayScene& s = play.Scene();
+    ASSERT_EQ(s.CharaList.size(), 1u);
+    EnemyChara& c = s.CharaList.front();
+    const double camera = static_cast<int>(s.HorizontalCamera.Position);
+    const double v = 4;  // pixels per sub-step, to the left
+    c.X = camera - c.BoxWidth + 1.5 * v;
+    c.Right = c.X + c.BoxWidth - 1;
+    c.Ax = -v;
+    play.Frame();
+    ASSERT_EQ(s.CharaList.size(), 1u) << "level " << level;
+    EXPECT_LT(c.Right, camera) << "outside its area after the frame";
+    play.Frame();
+    EXPECT_TRUE(s.CharaList.empty()) << "level " << level;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // spawning, block changes and the set-up trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -344,6 +345,67 @@ TEST_F(BlockChange, SummonOntoTheHeroRefusedOrGraced) {
   s.ChangeBlockAt(tx * 32.0, ty * 32.0, command_, wall_);
   EXPECT_EQ(s.BlockAt(s.CellOf(tx, ty)).Chip, 7);
   EXPECT_EQ(hero.CrushGrace, 2) << "the hero survives inside it for two sub-steps";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Summons, ACharacterInsideASolidTileIsRemovedAgain) {
+  playtest::PlayHarness play;
+  play.Stage(20, 15, 3);
+  play.Block(10, 10, 3, 3);
+  play.Hero(2, 2);
+  play.Start();
+  PlayScene& s = play.Scene();
+  CharacterDefinition bat;
+  bat.graphicNumber = 1;
+  bat.flying = 1;
+  bat.carriedItemIndex = -1;
+  cEdShot command;
+  command.timeLimit = 1;
+  command.lifeTime = 10;
+  const int before = s.CharaSerial;
+  s.SpawnCharaAt(s.CharaList, 5 * 32, 5 * 32, 2, 1, command, bat, s.CharaSerial);
+  ASSERT_EQ(s.CharaList.size(), 1u);
+  EnemyChara& made = s.CharaList.back();
+  EXPECT_EQ(made.Serial, before);
+  EXPECT_EQ(s.CharaSerial, before + 1);
+  EXPECT_EQ(made.Lifetime, 10 * 3 * 6) << "tenths of a second in sub-steps";
+  EXPECT_EQ(made.CollisionClass, 2);
+  EXPECT_EQ(made.Facing, 1);
+  EXPECT_EQ(s.CharaGroups[2].back(), &made);
+  s.SpawnCharaAt(s.CharaList, 11 * 32, 11 * 32, 2, 1, command, bat, s.CharaSerial);
+  EXPECT_EQ(s.CharaList.size(), 1u) << "inside the blocks";
+  EXPECT_EQ(s.CharaSerial, before + 1);
+  EXPECT_EQ(s.CharaGroups[2].size(), 1u);
+  s.SpawnCharaAt(s.CharaList, 40 * 32, 5 * 32, 2, 1, command, bat, s.CharaSerial);
+  EXPECT_EQ(s.CharaList.size(), 1u) << "outside the map";
+  EXPECT_EQ(std::count(play.Hero().TargetedBy.begin(), play.Hero().TargetedBy.end(), before + 1), 0);
+}
+
+TEST(Summons, ItemsWithALifetime) {
+  playtest::PlayHarness play;
+  play.Stage(20, 15);
+  play.Hero(2, 2);
+  play.Start();
+  PlayScene& s = play.Scene();
+  ItemDefinition coin;
+  coin.graphicNumber = 1;
+  cEdShot command;
+  command.timeLimit = 1;
+  command.lifeTime = 5;
+  s.SpawnItemAt(s.ItemList, 400, 400, command, coin, s.ItemSerial);
+  ASSERT_EQ(s.ItemList.size(), 1u);
+  EXPECT_EQ(s.ItemList.back().Lifetime, 30);
+  EXPECT_EQ(s.ItemSerial, 1);
+  s.SpawnItemAt(s.ItemList, 5000, 400, command, coin, s.ItemSerial);
+  EXPECT_EQ(s.ItemList.size(), 1u);
+  EXPECT_EQ(s.ItemSerial, 1);
+  play.Frames(30);
+  EXPECT_EQ(s.ItemList.size(), 1u);
+  play.Frame();
+  EXPECT_TRUE(s.ItemList.empty()) << "0 - 1 is below 0";
 }
 
 }  // namespace
