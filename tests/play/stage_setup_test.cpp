@@ -392,6 +392,7 @@ TEST(Summons, ItemsWithALifetime) {
   PlayScene& s = play.Scene();
   ItemDefinition coin;
   coin.graphicNumber = 1;
+  coin.takeMode = 2;  // the falling hero passes it: only its lifetime removes it
   cEdShot command;
   command.timeLimit = 1;
   command.lifeTime = 5;
