@@ -144,7 +144,7 @@ bool CheckKeyCondition(const PlayerInput& input, const KeyConditionRecord& condi
 
 void StartFlowAnimations(CharaObject& chara) {
   for (RunningFlow& flow : chara.RunningFlows) {
-    if (flow.Paused) continue;
+    if (!flow.Running || flow.Paused) continue;  // idle flows stay at step 0 and start nothing
     for (const AnimeScheduleEntry& entry : flow.AnimeSchedule) {
       if (entry.Start != flow.CurrentFrame) continue;
       RunningAnime anime;

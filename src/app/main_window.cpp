@@ -234,7 +234,8 @@ void ApplyWindowPlacement() {
   bool maximise = false;
   if (SystemIni.WindowMode != 0 && WindowPlacement.LoadFile(PathTable[kPathWindow]) == 1) {
     MainWindow.Move(WindowPlacement.x, WindowPlacement.y);
-    if (DDWindowResizable() && SystemIni.WindowMode == 2) MainWindow.SetClientSize(WindowPlacement.width, WindowPlacement.height);
+    if (DDWindowResizable() && SystemIni.WindowMode == 2)
+      MainWindow.SetClientSize(WindowPlacement.width, WindowPlacement.height);
     maximise = WindowPlacement.maximised != 0;
   }
   if (DDTakesWholeScreen()) maximise = true;

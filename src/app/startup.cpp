@@ -232,7 +232,8 @@ bool CreateFonts() {
   for (FontDefinition& definition : FontDefinitions) {
     std::strncpy(definition.szFaceName, face, sizeof(definition.szFaceName) - 1);
     definition.szFaceName[sizeof(definition.szFaceName) - 1] = '\0';
-    if (definition.nAtlasOption == 2) definition.nAtlasOption = DDFontCacheSetting(SystemIni.D3D_FontCache, SystemIni.DD_FontCache);
+    if (definition.nAtlasOption == 2)
+      definition.nAtlasOption = DDFontCacheSetting(SystemIni.D3D_FontCache, SystemIni.DD_FontCache);
   }
   if (!CreateFontTable(Fonts, FontDefinitions, 3)) return false;
   Fonts[1].m_nAtlasOption = SystemData.fastText;

@@ -285,8 +285,9 @@ bool CodeEvaluator::Combine(Token& left, int op, const Token& right, std::string
 
 std::int32_t CodeEvaluator::EvaluateFlatCode(std::string_view text) {
   if (error_) return 0;
-  std::vector<Token> tokens;
-  tokens.reserve(8);
+  // Flat texts never nest, so one token list per thread serves every evaluation.
+  thread_local std::vector<Token> tokens;
+  tokens.clear();
   int object = kMy;
   std::size_t wordStart = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {

@@ -16,14 +16,6 @@ bool SdlVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 int GetSystemMetrics(int index) {
   switch (index) {
-    case SM_CXSCREEN: {
-      RECT r = GetDesktopRect();
-      return r.right - r.left;
-    }
-    case SM_CYSCREEN: {
-      RECT r = GetDesktopRect();
-      return r.bottom - r.top;
-    }
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
       return 17;

@@ -43,7 +43,7 @@ struct Dialog {
   bool ended = false;
   INT_PTR result = 0;
   int programmatic = 0;  // set while the program itself changes a widget
-  bool composing = false;
+  std::string composition;  // the input method's text not yet committed (Shift-JIS)
   HWND focus = nullptr;
   RECT frame{};
 };
@@ -268,7 +268,7 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* ev, gpointer data) {
     SendToDialog(d, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
     return TRUE;
   }
-  if (vk == VK_RETURN && !d->composing) {
+  if (vk == VK_RETURN && d->composition.empty()) {
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(d->window));
     if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
     Item* def = DefaultButton(d);
@@ -320,7 +320,7 @@ gboolean OnEntryFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
 
 void OnPreeditChanged(GtkEntry*, gchar* preedit, gpointer data) {
   Item* item = static_cast<Item*>(data);
-  item->owner->composing = preedit && *preedit;
+  item->owner->composition = preedit ? Utf8ToCp932(preedit) : std::string();
 }
 
 // ---- building the window
@@ -578,7 +578,8 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND parent, 
       Item* def = DefaultButton(d.get());
       PlatformLog("dialog %u not shown (no display): default button %u taken", static_cast<unsigned>(t.id),
                   static_cast<unsigned>(def ? def->tpl->id : 0));
-      if (def) SendToDialog(d.get(), WM_COMMAND, MakeWParam(def->tpl->id, BN_CLICKED), reinterpret_cast<LPARAM>(def->hwnd));
+      if (def)
+        SendToDialog(d.get(), WM_COMMAND, MakeWParam(def->tpl->id, BN_CLICKED), reinterpret_cast<LPARAM>(def->hwnd));
       if (!d->ended) {
         d->ended = true;
         d->result = 0;
@@ -615,11 +616,6 @@ HWND GetDlgItem(HWND dialog, int id) {
   for (auto& item : d->items)
     if (item->tpl->id == id) return item->hwnd;
   return nullptr;
-}
-
-int GetDlgCtrlID(HWND item) {
-  Item* it = ItemOf(item);
-  return it ? it->tpl->id : 0;
 }
 
 namespace {
@@ -782,11 +778,6 @@ HWND GetFocus() {
 
 HWND GetActiveWindow() { return RunningDialogs.empty() ? nullptr : RunningDialogs.back()->hwnd; }
 
-bool DialogShownOnScreen(HWND dialog) {
-  Dialog* d = DialogOf(dialog);
-  return d && d->window;
-}
-
 void* DialogWidget(HWND window) {
   if (Item* item = ItemOf(window)) return item->widget;
   if (Dialog* d = DialogOf(window)) return d->window;
@@ -806,6 +797,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
   return TRUE;
 }
 
+// The dialog layer calls every hook itself, so there is no next hook to pass to.
 LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) { return 0; }
 
 HIMC ImmGetContext(HWND window) {
@@ -816,12 +808,17 @@ HIMC ImmGetContext(HWND window) {
   return d;
 }
 
-LONG ImmGetCompositionStringA(HIMC context, DWORD index, void*, DWORD) {
+LONG ImmGetCompositionStringA(HIMC context, DWORD index, void* buffer, DWORD bufferLength) {
   Dialog* d = static_cast<Dialog*>(context);
   if (!d || index != GCS_COMPSTR) return 0;
-  return d->composing ? 1 : 0;
+  const std::string& text = d->composition;
+  if (!buffer || bufferLength == 0) return static_cast<LONG>(text.size());
+  DWORD copied = std::min<DWORD>(bufferLength, static_cast<DWORD>(text.size()));
+  std::memcpy(buffer, text.data(), copied);
+  return static_cast<LONG>(copied);
 }
 
+// The input context is the dialog itself: nothing to release.
 BOOL ImmReleaseContext(HWND, HIMC) { return TRUE; }
 
 short DialogKeyState(int virtualKey) {

@@ -41,7 +41,9 @@ constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 
-constexpr WPARAM MakeWParam(WORD low, WORD high) { return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16)); }
+constexpr WPARAM MakeWParam(WORD low, WORD high) {
+  return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
 constexpr WORD LowWord(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HighWord(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
 
@@ -76,7 +78,6 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& dialog,
 BOOL EndDialog(HWND dialog, INT_PTR result);
 
 HWND GetDlgItem(HWND dialog, int id);
-int GetDlgCtrlID(HWND item);
 // Item text is the program's text (CP932) and is converted at this edge.
 UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int maxCount);
 BOOL SetDlgItemTextA(HWND dialog, int id, const char* text);
@@ -88,8 +89,6 @@ HWND SetFocus(HWND window);
 HWND GetFocus();
 // The innermost running dialog.
 HWND GetActiveWindow();
-// Whether a dialog is showing its window (false without a display).
-bool DialogShownOnScreen(HWND dialog);
 // The toolkit's widget of a dialog window or item (GtkWidget*), null without one; for code
 // that works on the widgets themselves (tests driving a dialog, screenshots).
 void* DialogWidget(HWND dialogOrItem);
@@ -109,6 +108,8 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 using HIMC = void*;
 constexpr DWORD GCS_COMPSTR = 0x0008;
 HIMC ImmGetContext(HWND window);
+// GCS_COMPSTR: the text the input method has not committed yet (Shift-JIS), copied into the buffer
+// (at most bufferLength bytes, the count copied returned), or with no buffer its length in bytes.
 LONG ImmGetCompositionStringA(HIMC context, DWORD index, void* buffer, DWORD bufferLength);
 BOOL ImmReleaseContext(HWND window, HIMC context);
 

@@ -196,11 +196,6 @@ BOOL IsWindow(HWND hwnd) {
   return hwnd && g_windows.count(hwnd) ? TRUE : FALSE;
 }
 
-DWORD GetWindowThreadId(HWND hwnd) {
-  DWORD tid = 0;
-  return WindowThread(hwnd, &tid, nullptr) ? tid : 0;
-}
-
 namespace {
 std::atomic<CloseRequestObserver> g_closeObserver{nullptr};
 void ObserveClose(HWND hwnd, UINT msg) {
@@ -329,6 +324,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+// SDL and GTK deliver typed text themselves; no key message is turned into a character here.
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
 void ProcessSentMessages() { RunSent(*OwnQueue()); }

@@ -67,7 +67,6 @@ void SetWindowProc(HWND hwnd, WNDPROC proc);
 // Sends WM_DESTROY to the window and forgets it.
 BOOL DestroyWindowHandle(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
-DWORD GetWindowThreadId(HWND hwnd);
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kDebianSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
+// The synthesiser's own messages would go to the terminal; the player reports failures itself.
 void QuietLog(int, const char*, void*) {}
 
 // FluidSynth reads the SoundFont's samples in OpenMP tasks on as many threads as there are

@@ -93,7 +93,8 @@ void TranslateEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT) SetVirtualKeyHeld(static_cast<int>(VK_LBUTTON), e.type == SDL_MOUSEBUTTONDOWN);
+      if (e.button.button == SDL_BUTTON_LEFT)
+        SetVirtualKeyHeld(static_cast<int>(VK_LBUTTON), e.type == SDL_MOUSEBUTTONDOWN);
       if (e.button.button == SDL_BUTTON_RIGHT) SetVirtualKeyHeld(static_cast<int>(VK_RBUTTON), e.type == SDL_MOUSEBUTTONDOWN);
       break;
     default:
@@ -190,8 +191,6 @@ void DestroySdlWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool SdlWindowExists() { return g_SdlWindow != nullptr; }
-
 namespace {
 bool OpsGetFrame(HWND, RECT* frame) {
   if (!g_SdlWindow || !frame) return false;
@@ -257,14 +256,6 @@ void SetSdlWindowTitle(const char* sjisTitle) {
   if (g_SdlWindow) SDL_SetWindowTitle(g_SdlWindow, Cp932ToUtf8(sjisTitle ? sjisTitle : "").c_str());
 }
 
-void MoveSdlWindow(int x, int y) {
-  if (!g_SdlWindow) return;
-  int top = 0, left = 0;
-  SDL_GetWindowBordersSize(g_SdlWindow, &top, &left, nullptr, nullptr);
-  // Callers give the outer rectangle's corner; SDL places the client area.
-  SDL_SetWindowPosition(g_SdlWindow, x + left, y + top);
-}
-
 void SetSdlClientSize(int width, int height) {
   if (g_SdlWindow) SDL_SetWindowSize(g_SdlWindow, width, height);
 }
@@ -282,28 +273,8 @@ RECT SdlClientScreenRect() {
   return r;
 }
 
-RECT SdlWindowRect() {
-  RECT r = SdlClientScreenRect();
-  if (!g_SdlWindow) return r;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(g_SdlWindow, &top, &left, &bottom, &right) != 0) return r;
-  r.left -= left;
-  r.top -= top;
-  r.right += right;
-  r.bottom += bottom;
-  return r;
-}
-
 bool SdlWindowMinimised() { return g_SdlWindow && (SDL_GetWindowFlags(g_SdlWindow) & SDL_WINDOW_MINIMIZED); }
 bool SdlWindowMaximised() { return g_SdlWindow && (SDL_GetWindowFlags(g_SdlWindow) & SDL_WINDOW_MAXIMIZED); }
-
-void GetDesktopSize(int* width, int* height) {
-  SDL_DisplayMode mode{};
-  int display = g_SdlWindow ? SDL_GetWindowDisplayIndex(g_SdlWindow) : 0;
-  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) mode.w = 640, mode.h = 480;
-  if (width) *width = mode.w;
-  if (height) *height = mode.h;
-}
 
 namespace {
 

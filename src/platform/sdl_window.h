@@ -24,21 +24,16 @@ void DestroySdlWindow();
 // Lets the window-handle services (GetWindowRect, SetWindowPos, ShowWindow, ...) of hwnd act on
 // the SDL window. Its frame is the client area: the window manager draws its decorations outside.
 void BindSdlWindowGeometry(HWND hwnd);
-bool SdlWindowExists();
 // Shows the window (maximised when asked) and, since a headless or managerless display reports
 // no focus, tells the window it is active.
 void ShowSdlWindow(bool maximised);
 void HideSdlWindow();
 void SetSdlWindowTitle(const char* sjisTitle);
-void MoveSdlWindow(int x, int y);
 void SetSdlClientSize(int width, int height);
-// Outer rectangle and client rectangle in screen coordinates.
-RECT SdlWindowRect();
+// The client rectangle in screen coordinates.
 RECT SdlClientScreenRect();
 bool SdlWindowMinimised();
 bool SdlWindowMaximised();
-// Size of the desktop the window is on.
-void GetDesktopSize(int* width, int* height);
 
 // Makes the calling thread's message queue pump SDL events (turned into messages to the
 // bound window) and wait in SDL's event wait, woken by anything queued for it.

@@ -32,9 +32,6 @@ struct RECT {
 struct POINT {
   LONG x = 0, y = 0;
 };
-struct SIZE {
-  LONG cx = 0, cy = 0;
-};
 
 // Message box styles and answers (the numbers callers compare with).
 constexpr UINT MB_OK = 0x0;
@@ -42,9 +39,7 @@ constexpr UINT MB_OKCANCEL = 0x1;
 constexpr UINT MB_YESNOCANCEL = 0x3;
 constexpr UINT MB_YESNO = 0x4;
 constexpr UINT MB_ICONERROR = 0x10;
-constexpr UINT MB_ICONQUESTION = 0x20;
 constexpr UINT MB_ICONWARNING = 0x30;
-constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;

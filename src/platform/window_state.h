@@ -9,7 +9,6 @@
 #include "platform/win_types.h"
 
 constexpr int GWL_STYLE = -16;
-constexpr int GWLP_WNDPROC = -4;
 
 constexpr DWORD WS_POPUP = 0x80000000u;
 constexpr DWORD WS_VISIBLE = 0x10000000u;
@@ -18,9 +17,7 @@ constexpr DWORD WS_CAPTION = 0x00C00000u;
 constexpr DWORD WS_DLGFRAME = 0x00400000u;
 constexpr DWORD WS_VSCROLL = 0x00200000u;
 constexpr DWORD WS_HSCROLL = 0x00100000u;
-constexpr DWORD WS_SYSMENU = 0x00080000u;
 constexpr DWORD WS_THICKFRAME = 0x00040000u;
-constexpr DWORD WS_GROUP = 0x00020000u;
 constexpr DWORD WS_TABSTOP = 0x00010000u;
 
 // Geometry hooks of a window owned by another toolkit. Rectangles are in screen pixels;
@@ -39,7 +36,7 @@ void ForgetWindowState(HWND hwnd);
 
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
-// GWLP_WNDPROC: the procedure the handle's messages go to.
+// The procedure the handle's messages go to.
 WNDPROC GetWindowProcedure(HWND hwnd);
 WNDPROC SetWindowProcedure(HWND hwnd, WNDPROC proc);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

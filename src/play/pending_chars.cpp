@@ -1,13 +1,15 @@
 // Least forms of the other characters, items, shots and the group hits until those land (see
-// play/play_calls.h). Characters here are set up from their definitions, stand, fall and are
-// stopped by the map; they run no flows, carry no activity ranges and never hit each other.
+// play/play_calls.h). Characters here are set up from their definitions, run their flows, fall
+// and are stopped by the map; they carry no activity ranges and never hit each other.
 // Items stand where they were placed; shots fly in a straight line and are never stopped.
 #include <algorithm>
 
 #include "actors/enemy_chara.h"
+#include "actors/chara_conditions.h"
 #include "actors/item_object.h"
 #include "actors/shot_object.h"
 #include "actors/sprite_cells.h"
+#include "flows/flow_runtime.h"
 #include "gfx/graphics.h"
 #include "play/play_calls.h"
 #include "records/stage_data.h"
@@ -103,13 +105,27 @@ int EnemyChara::MoveY() {
   return 0;
 }
 
-// Least form: no flows; the base velocity of a character that stands still.
-int EnemyChara::RunFlows(int) {
+// Least form: the flows step as the hero's do (moves, turns, status and code commands), with the
+// base velocity of a character that does not follow the scroll; no scroll sync, and a character
+// that vanished in its flows is reported at the end of the pass.
+int EnemyChara::RunFlows(int deathFlowsOnly) {
+  if (CurrentPlayScene) CurrentPlayScene->CurrentChara = this;
   Vx = 0;
   if (Floating) Vy = 0;
   GravityHold = 0;
   FrictionX = FrictionY = 1;
+  MovedByCommand = 0;
   if (CrushGrace > 0) --CrushGrace;
+  StartFlowAnimations(*this);
+  const int stop = StepRunningFlows(*this, deathFlowsOnly);
+  if (CurrentPlayScene) {
+    CurrentPlayScene->CurrentChara = nullptr;
+    CurrentPlayScene->CurrentRunningFlow = nullptr;
+    CurrentPlayScene->CurrentCommandRunState = nullptr;
+  }
+  if (stop) return 1;
+  FinishFlowPass(*this);
+  if (!MovedByCommand && Ax == 0 && Ay == 0) Sequencer.ChangeAnimation(Floating ? 2 : 0, 1);
   return Vanished || Hp <= 0 ? 1 : 0;
 }
 

@@ -64,9 +64,9 @@ class MainWindowTest : public ::testing::Test {
   HWND window = nullptr;
 };
 
-// The game thread's shape: frames until WM_QUIT, here one sound request per pass.
-std::atomic<int> g_soundsSent{0};
-unsigned SoundSenderLoop(void*) {
+// The game thread's shape: passes until WM_QUIT, each doing Pass.
+template <void (*Pass)()>
+unsigned LoopUntilQuit(void*) {
   MSG msg;
   for (;;) {
     Thread::CheckSuspend();
@@ -74,24 +74,23 @@ unsigned SoundSenderLoop(void*) {
       if (msg.message == WM_QUIT) return 1;
       continue;
     }
-    SendMessage(MainWindowHandle, WindowRequest::PlaySound, 1, 0);
-    ++g_soundsSent;
+    Pass();
   }
 }
 
-std::atomic<int> g_loopPasses{0};
-unsigned MessageLoop(void*) {
-  MSG msg;
-  for (;;) {
-    Thread::CheckSuspend();
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return 1;
-      continue;
-    }
-    ++g_loopPasses;
-    Sleep(1);
-  }
+std::atomic<int> g_soundsSent{0};
+void SendOneSound() {
+  SendMessage(MainWindowHandle, WindowRequest::PlaySound, 1, 0);
+  ++g_soundsSent;
 }
+constexpr auto SoundSenderLoop = LoopUntilQuit<SendOneSound>;
+
+std::atomic<int> g_loopPasses{0};
+void CountOnePass() {
+  ++g_loopPasses;
+  Sleep(1);
+}
+constexpr auto MessageLoop = LoopUntilQuit<CountOnePass>;
 
 unsigned LoaderLoop(void*) {
   while (!Thread::EndRequested()) Sleep(1);

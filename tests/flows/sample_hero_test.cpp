@@ -2,7 +2,9 @@
 // jumps and dashes by the flows the sample gives it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "play/play_harness.h"
 #include "records/common_palette.h"
@@ -74,6 +76,24 @@ TEST_F(SampleHero, WalksRunsJumpsAndDashes) {
   play_.Frames(2);
   play_.Frames(6, kLeft);
   EXPECT_LT(hero.X - x2, -(9 * 3.0 + 6 * 3.0)) << "dashed";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SampleHero, TheEnemiesPatrolAndFly) {
+  PlayScene& scene = play_.Scene();
+  ASSERT_FALSE(scene.CharaList.empty());
+  std::vector<double> x0;
+  for (const EnemyChara& c : scene.CharaList) x0.push_back(c.X);
+  play_.Frames(60);
+  std::size_t moved = 0, i = 0;
+  for (const EnemyChara& c : scene.CharaList) {
+    if (std::fabs(c.X - x0[i++]) > 10) ++moved;
+    EXPECT_LE(c.RunningAnimes.size(), 4u) << "idle flows start no command animations";
+  }
+  EXPECT_EQ(moved, scene.CharaList.size()) << "every slime and bat moves by its flow";
 }
 
 }  // namespace

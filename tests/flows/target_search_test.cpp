@@ -160,3 +160,87 @@ TEST(WaveVelocity, PhaseWrapsAndTheValueUsesThePhaseBefore) {
 }
 
 }  // namespace
+
+// ---- searches over play characters ----
+
+#include <list>
+#include <memory>
+
+#include "actors/enemy_chara.h"
+#include "play/play_scene.h"
+#include "records/user_data.h"
+#include "support/test_support.h"
+
+namespace {
+
+class CharaSearches : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    globals_.Keep(GameProgress.music);
+    globals_.Keep(CurrentPlayScene);
+    scene_ = std::make_unique<PlayScene>();
+  }
+  CharaObject* Add(double x, double y, int serial) {
+    EnemyChara& c = scene_->CharaList.emplace_back();
+    c.Serial = serial;
+    c.X = x;
+    c.Y = y;
+    c.BoxWidth = c.BoxHeight = c.PictureWidth = c.PictureHeight = 32;
+    c.Right = x + 31;
+    c.Bottom = y + 31;
+    c.Present = 1;
+    list_.push_back(&c);
+    return &c;
+  }
+  SavedGlobals globals_;
+  std::unique_ptr<PlayScene> scene_;
+  std::list<CharaObject*> list_;
+};
+
+TEST_F(CharaSearches, FirstCharaPassesTheFilters) {
+  CharaSearchFilter none;
+  EXPECT_EQ(FindFirstChara(list_, none), nullptr);
+  CharaObject* dying = Add(10, 10, 1);
+  dying->Dying = 1;
+  EXPECT_EQ(FindFirstChara(list_, none), nullptr);
+  CharaObject* self = Add(20, 10, 2);
+  CharaObject* shielded = Add(30, 10, 3);
+  shielded->Def.invincible = 1;
+  CharaObject* block = Add(40, 10, 4);
+  block->Def.blockCharacter = 1;
+  CharaObject* other = Add(50, 10, 5);
+  other->Def.cid = 7;
+  struct Case {
+    CharaSearchFilter filter;
+    CharaObject* expected;
+  } cases[] = {
+      {{}, self},
+      {{false, 0, 2}, shielded},
+      {{false, 0, 2, true}, block},
+      {{false, 0, 2, true, false, true}, other},
+      {{true, 7}, other},
+      {{true, 9}, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindFirstChara(list_, c.filter), c.expected);
+}
+
+TEST_F(CharaSearches, NearestPrefersTheScreenByRangeMode) {
+  CharaObject* far = Add(600, 400, 1);     // on screen, far from (0, 0)
+  CharaObject* near = Add(700, 0, 2);      // off screen to the right, nearer
+  CharaObject* tieA = Add(-200, 40, 3);    // off screen, equal distances
+  CharaObject* tieB = Add(-240, 0, 4);
+  (void)tieB;
+  CharaSearchFilter none;
+  EXPECT_EQ(FindNearestCharacter(0, 0, list_, 0, none), far) << "on screen first";
+  EXPECT_EQ(FindNearestCharacter(0, 0, list_, 2, none), far);
+  EXPECT_EQ(FindNearestCharacter(0, 0, list_, 1, none), tieA) << "everyone: the nearest, the earlier on a tie";
+  far->Dying = 1;
+  EXPECT_EQ(FindNearestCharacter(0, 0, list_, 0, none), tieA) << "no one on screen: the others";
+  EXPECT_EQ(FindNearestCharacter(0, 0, list_, 2, none), nullptr);
+  near->Present = 0;
+  tieA->Present = 0;
+  EXPECT_EQ(FindNearestCharacter(0, 0, list_, 1, none), tieB);
+  EXPECT_EQ(FindNearestCharacter(0, 0, list_, 3, none), nullptr) << "no such range mode";
+}
+
+}  // namespace

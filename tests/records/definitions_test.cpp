@@ -8,12 +8,11 @@
 #include "records/database.h"
 #include "records/definitions.h"
 #include "records/system_data.h"
+#include "records/record_io.h"
 #include "support/test_support.h"
 
 namespace {
 
-std::string B(int v) { return std::string(1, static_cast<char>(v & 0xFF)); }
-std::string Str(const std::string& s) { return s.empty() ? Le32(1) : Le32(static_cast<int32_t>(s.size() + 1)) + s + B(0); }
 std::string Flags(const std::vector<int>& flags) {
     std::string out = Le32(static_cast<int32_t>(flags.size()));
     for (int f : flags) out += B(f);
@@ -98,60 +97,24 @@ struct ItemBytes {
     }
 };
 
-class Definitions : public testing::Test {
+class Definitions : public PaletteRecordTest {
 protected:
     void SetUp() override {
-        globals.Keep(ProjectDatabase);
-        globals.Keep(CommonPaletteLists());
-        globals.Keep(StagePaletteLists());
-        globals.Set(WriteVersion, kCurrentDataVersion);
-        globals.Set(LaunchedByEditor, 0);
-        globals.Set(SystemData.keepRemovedFlows, 0);
+        LinkPalettes(2, 3);
         ProjectDatabase.AnimeSet.resize(3);
         ProjectDatabase.Anime.resize(3);
         ProjectDatabase.Bmp_CharaExc.resize(3);
         ProjectDatabase.Effect.resize(3);
         ProjectDatabase.CharaEffect.resize(3);
         ProjectDatabase.Sound.resize(3);
-        commonBlocks.resize(2);
-        commonCharacters.resize(2);
-        commonItems.resize(2);
-        stageBlocks.resize(3);
-        stageCharacters.resize(3);
-        stageItems.resize(3);
-        CommonPaletteLists() = {&commonBlocks, &commonCharacters, &commonItems};
-        StagePaletteLists() = {&stageBlocks, &stageCharacters, &stageItems};
     }
 
     // Runs `read` on a file of `version` holding `body`; false when damaged
     // or bytes are left over.
     template <class Read>
     bool ReadFile(DataVersion version, const std::string& body, Read read) {
-        folder.WriteFile("rec.dat", Le32(static_cast<int32_t>(version)) + body);
-        RecordFile* f = OpenRecordFileForRead("rec.dat");
-        if (!f) return false;
-        read(*f);
-        const bool ok = !f->Damaged() && f->Remaining() == 0;
-        CloseRecordFile(f);
-        return ok;
+        return ReadRecordFile(folder, version, body, read);
     }
-    template <class Record>
-    bool Load(Record& record, DataVersion version, const std::string& body) {
-        return ReadFile(version, body, [&](RecordFile& f) { record.Load(f); });
-    }
-    template <class Record>
-    std::string Saved(Record& record) {
-        RecordFile* f = OpenRecordFileForWrite("out.dat");
-        record.Save(*f);
-        CloseRecordFile(f);
-        return folder.ReadFile("out.dat").substr(4);
-    }
-
-    SavedGlobals globals;
-    ScopedGameFolder folder;
-    std::vector<BlockDefinition> commonBlocks, stageBlocks;
-    std::vector<CharacterDefinition> commonCharacters, stageCharacters;
-    std::vector<ItemDefinition> commonItems, stageItems;
 };
 
 TEST_F(Definitions, BlockLayoutRoundTripsByteForByte) {

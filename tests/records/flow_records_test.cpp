@@ -8,12 +8,11 @@
 #include "records/definitions.h"
 #include "records/flow_records.h"
 #include "records/system_data.h"
+#include "records/record_io.h"
 #include "support/test_support.h"
 
 namespace {
 
-std::string B(int v) { return std::string(1, static_cast<char>(v & 0xFF)); }
-std::string Str(const std::string& s) { return s.empty() ? Le32(1) : Le32(static_cast<int32_t>(s.size() + 1)) + s + B(0); }
 std::string Params(const std::vector<int32_t>& p) {
     std::string out = Le32(static_cast<int32_t>(p.size()));
     for (int32_t v : p) out += Le32(v);
@@ -59,16 +58,11 @@ struct ConditionBytes {
     }
 };
 
-class FlowRecords : public testing::Test {
+class FlowRecords : public PaletteRecordTest {
 protected:
     void SetUp() override {
-        globals.Keep(ProjectDatabase);
-        globals.Keep(CommonPaletteLists());
-        globals.Keep(StagePaletteLists());
-        globals.Set(WriteVersion, kCurrentDataVersion);
+        LinkPalettes(4, 3);
         globals.Set(StripCR, 1);
-        globals.Set(LaunchedByEditor, 0);
-        globals.Set(SystemData.keepRemovedFlows, 0);
         ProjectDatabase.AnimeSet.resize(3);
         ProjectDatabase.Anime.resize(5);
         ProjectDatabase.Effect.resize(5);
@@ -78,27 +72,6 @@ protected:
         ProjectDatabase.Sound.resize(5);
         ProjectDatabase.Bgm.resize(5);
         ProjectDatabase.SwordType.resize(2);
-        commonBlocks.resize(4);
-        commonCharacters.resize(4);
-        commonItems.resize(4);
-        stageBlocks.resize(3);
-        stageCharacters.resize(3);
-        stageItems.resize(3);
-        CommonPaletteLists() = {&commonBlocks, &commonCharacters, &commonItems};
-        StagePaletteLists() = {&stageBlocks, &stageCharacters, &stageItems};
-    }
-
-    // Loads one record of the given class from a file of `version`; false
-    // when the file counts as damaged or bytes are left over.
-    template <class Record>
-    bool Load(Record& record, DataVersion version, const std::string& body) {
-        folder.WriteFile("rec.dat", Le32(static_cast<int32_t>(version)) + body);
-        RecordFile* f = OpenRecordFileForRead("rec.dat");
-        if (!f) return false;
-        record.Load(*f);
-        const bool ok = !f->Damaged() && f->Remaining() == 0;
-        CloseRecordFile(f);
-        return ok;
     }
 
     // A settings record as a file of `version` stores it.
@@ -110,19 +83,6 @@ protected:
         return bytes;
     }
 
-    template <class Record>
-    std::string Saved(Record& record) {
-        RecordFile* f = OpenRecordFileForWrite("out.dat");
-        record.Save(*f);
-        CloseRecordFile(f);
-        return folder.ReadFile("out.dat").substr(4);
-    }
-
-    SavedGlobals globals;
-    ScopedGameFolder folder;
-    std::vector<BlockDefinition> commonBlocks, stageBlocks;
-    std::vector<CharacterDefinition> commonCharacters, stageCharacters;
-    std::vector<ItemDefinition> commonItems, stageItems;
 };
 
 TEST_F(FlowRecords, ConditionCurrentLayoutReadsAndWritesEveryMember) {

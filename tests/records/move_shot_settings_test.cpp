@@ -7,6 +7,7 @@
 
 #include "records/move_shot_settings.h"
 #include "records/database.h"
+#include "records/record_io.h"
 #include "support/test_support.h"
 
 namespace {
@@ -83,25 +84,6 @@ std::string DoubleBytes(double d) {
     return s;
 }
 
-template <class Record>
-bool LoadFromBytes(Record& record, const ScopedGameFolder& folder, unsigned version, const std::string& body) {
-    folder.WriteFile("rec.dat", Le32(static_cast<int32_t>(version)) + body);
-    RecordFile* f = OpenRecordFileForRead("rec.dat");
-    if (!f) return false;
-    record.Load(*f);
-    const bool ok = !f->Damaged() && f->Remaining() == 0;
-    CloseRecordFile(f);
-    return ok;
-}
-
-template <class Record>
-std::string SavedBytes(Record& record, const ScopedGameFolder& folder) {
-    RecordFile* f = OpenRecordFileForWrite("out.dat");
-    record.Save(*f);
-    CloseRecordFile(f);
-    return folder.ReadFile("out.dat");
-}
-
 class MoveShotSettings : public testing::Test {
 protected:
     void SetUp() override {
@@ -118,20 +100,20 @@ TEST_F(MoveShotSettings, NewSettingsSaveTheirDefaultsInFileOrder) {
         {"mirrorAngle", 1}, {"useX", 1}, {"useY", 1}, {"finish", 1}, {"mirrorX", 1}, {"reverse", 1}, {"speed", 10}};
     const std::string moveBody = RecordBytes(kMoveLayout, 693, moveDefaults, {{"reverseFactor", DoubleBytes(1.0)}});
     ASSERT_EQ(moveBody.size(), 4u + 52u + 4u);
-    EXPECT_EQ(SavedBytes(*move, folder), Le32(693) + moveBody);
+    EXPECT_EQ(SavedRecordFile(*move, folder), Le32(693) + moveBody);
 
     std::shared_ptr<cEdShot> shot;
     EXPECT_EQ(CreateShot(shot), 1);
     const std::string shotBody =
         RecordBytes(kShotLayout, 693, {{"mirrorAngle", 1}, {"mirrorXOffset", 1}, {"firersGroup", 1}, {"size", 1}});
     ASSERT_EQ(shotBody.size(), 4u + 93u + 4u);
-    EXPECT_EQ(SavedBytes(*shot, folder), Le32(693) + shotBody);
+    EXPECT_EQ(SavedRecordFile(*shot, folder), Le32(693) + shotBody);
 }
 
 TEST_F(MoveShotSettings, MembersLandAtTheirStoredPositions) {
     // Distinct values so that a swapped pair of members shows.
     cEdShot shot;
-    ASSERT_TRUE(LoadFromBytes(shot, folder, 693,
+    ASSERT_TRUE(LoadRecordFile(shot, folder, 693,
                               RecordBytes(kShotLayout, 693,
                                           {{"range", 300}, {"rangeLimit", 1}, {"rangeStep", 7}, {"spareHero", 1},
                                            {"spareChara", 0}, {"summonPalette", 1}, {"summonNumber", 12},
@@ -155,7 +137,7 @@ TEST_F(MoveShotSettings, OldMovementSettingsGetZeroForMembersTheyLack) {
     const std::string body = RecordBytes(kMoveLayout, 157, {{"speed", 55}, {"radius", 3}, {"inertiaMax", 90}},
                                          {{"reverseFactor", DoubleBytes(0.5)}});
     ASSERT_EQ(CountMembers(kMoveLayout, 157), 28);
-    ASSERT_TRUE(LoadFromBytes(move, folder, 157, body));
+    ASSERT_TRUE(LoadRecordFile(move, folder, 157, body));
     EXPECT_EQ(move.mirrorAngle, 0);  // a new object has 1
     EXPECT_EQ(move.distanceUnit, 0);
     EXPECT_EQ(move.keepFacing, 0);
@@ -165,7 +147,7 @@ TEST_F(MoveShotSettings, OldMovementSettingsGetZeroForMembersTheyLack) {
     EXPECT_EQ(move.inertiaMaxSpeed, 90);
     EXPECT_DOUBLE_EQ(move.reverseFactor, 0.5);
     // Saved again with the full current member list.
-    const std::string saved = SavedBytes(move, folder);
+    const std::string saved = SavedRecordFile(move, folder);
     EXPECT_EQ(saved.size(), 4u + 4u + 52u + 4u);
 }
 
@@ -193,7 +175,7 @@ TEST_F(MoveShotSettings, ShotUpgradesByFileVersion) {
         stored.emplace("mirrorAngle", 1);
         stored.emplace("size", 1);
         cEdShot shot;
-        ASSERT_TRUE(LoadFromBytes(shot, folder, c.version, RecordBytes(kShotLayout, c.version, stored)));
+        ASSERT_TRUE(LoadRecordFile(shot, folder, c.version, RecordBytes(kShotLayout, c.version, stored)));
         EXPECT_EQ(shot.scrollSync, c.scrollSync);
         EXPECT_EQ(shot.spareCharacters, c.spareChara);
         EXPECT_EQ(shot.pierceBlockCharacters, c.pierceBlockChara);
@@ -252,7 +234,7 @@ TEST_F(MoveShotSettings, CopiesNeverShareTheSourceObject) {
     EXPECT_EQ(source->speed, 40);
     // The copy saves like the source.
     copy->speed = 40;
-    EXPECT_EQ(SavedBytes(*copy, folder), SavedBytes(*source, folder));
+    EXPECT_EQ(SavedRecordFile(*copy, folder), SavedRecordFile(*source, folder));
 
     std::shared_ptr<cEdShot> none;
     CopyShotSettings(copy, none);

@@ -44,10 +44,11 @@ TEST(DisplayReport, SoftwareBackEndWritesItsMemoryAndRefreshWhereKnown) {
     Lines expected;
   };
   const Case cases[] = {
-      {true, 4096, 1024.5, 60, {"Mode : Window", "Bpp : 16", "VRAM Total : 4096.000MB", "VRAM Free : 1024.500MB", "RR : 60"}},
+      {true, 4096, 1024.5, 60,
+       {"Mode : Window", "Bpp : 16", "VRAM Total : 4096.000MB", "VRAM Free : 1024.500MB", "RR : 60"}},
       // A card whose driver publishes no memory, and an unknown refresh rate: both lines are left out.
       {false, -1, -1, 0, {"Mode : Fullscreen", "Bpp : 16"}},
-      // Only one of the two memory figures is never written alone.
+      // One memory figure is never written alone.
       {true, 4096, -1, 75, {"Mode : Window", "Bpp : 16", "RR : 75"}},
   };
   for (const Case& c : cases) {
@@ -70,14 +71,21 @@ TEST(DisplayReport, OpenGlBackEndWritesTheDiagnosticPartPerDisplay) {
   f.textureMemoryMB = 7000;
   f.devices = {KnownDevice(), KnownDevice()};
   f.devices[1].accelerated = 0;
-  Lines device0 = {Utf8("---デバイス0"),        "Destination : Radeon RX 580",    "VRAM : 8192.0 MB",
-                   "Driver : AMD 23.01.0004.0000", "DDI : 4.6",                      "TextureMaxSize : (16384,16384)",
-                   "TextureMaxBlend : (32,192)",   Utf8("DirectDraw : ○"), Utf8("Direct3D : ○")};
-  Lines expected = {"Mode : Window", "Bpp : 32", "OpenGL 4.6 (Compatibility Profile) Mesa 23.1.4", "TextureMem : 7000MB"};
-  expected.insert(expected.end(), device0.begin(), device0.end());
-  expected.insert(expected.end(), {Utf8("---デバイス1"), "Destination : Radeon RX 580", "VRAM : 8192.0 MB",
-                                   "Driver : AMD 23.01.0004.0000", "DDI : 4.6", "TextureMaxSize : (16384,16384)",
-                                   "TextureMaxBlend : (32,192)", Utf8("DirectDraw : ×"), Utf8("Direct3D : ×")});
+  auto device = [](const char* number, const char* accelerated) {
+    return Lines{Utf8(number),
+                 "Destination : Radeon RX 580",
+                 "VRAM : 8192.0 MB",
+                 "Driver : AMD 23.01.0004.0000",
+                 "DDI : 4.6",
+                 "TextureMaxSize : (16384,16384)",
+                 "TextureMaxBlend : (32,192)",
+                 Utf8("DirectDraw : ") + Utf8(accelerated),
+                 Utf8("Direct3D : ") + Utf8(accelerated)};
+  };
+  Lines expected = {"Mode : Window", "Bpp : 32", "OpenGL 4.6 (Compatibility Profile) Mesa 23.1.4",
+                    "TextureMem : 7000MB"};
+  for (const Lines& block : {device("---デバイス0", "○"), device("---デバイス1", "×")})
+    expected.insert(expected.end(), block.begin(), block.end());
   EXPECT_EQ(Report(f), expected);
 }
 

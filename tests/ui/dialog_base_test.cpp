@@ -93,6 +93,15 @@ TEST_F(DialogTest, KeysTypedIntoAControlAlsoReachTheDialog) {
           SetFocus(GetDlgItem(dlg, 1003));
           // Enter that ends an input-method composition stays with the control.
           g_signal_emit_by_name(ItemWidget(dlg, 1003), "preedit-changed", "\xE3\x81\x8B");
+          // The composition is told in Shift-JIS: its length, or as much as the buffer holds.
+          HIMC context = ImmGetContext(dlg);
+          char text[8] = {};
+          EXPECT_EQ(ImmGetCompositionStringA(context, GCS_COMPSTR, nullptr, 0), 2);
+          EXPECT_EQ(ImmGetCompositionStringA(context, GCS_COMPSTR, text, 1), 1);
+          EXPECT_EQ(ImmGetCompositionStringA(context, GCS_COMPSTR, text, sizeof text), 2);
+          EXPECT_EQ(std::string(text), "か");
+          EXPECT_EQ(ImmGetCompositionStringA(context, 0, text, sizeof text), 0);  // other parts: nothing
+          ImmReleaseContext(dlg, context);
           PressKey(dlg, GDK_KEY_Return);
         },
         [&, dlg] {
