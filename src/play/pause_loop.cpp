@@ -19,6 +19,8 @@ namespace {
 
 constexpr DWORD kQuitFallbackMs = 2000;
 constexpr std::uint16_t kDecideButton = 1;
+PauseInputFeed g_feed = nullptr;
+void* g_feedContext = nullptr;
 
 void PollInto(PlayerInput& input) {
   if (KeyConfig.useConfiguration)
@@ -47,6 +49,11 @@ bool StepRequest(PlayScene& scene, const PlayerInput& input) {
 
 }  // namespace
 
+void SetPauseInputFeed(PauseInputFeed feed, void* context) {
+  g_feed = feed;
+  g_feedContext = context;
+}
+
 void SetPauseRequest(PauseRequest& r, int kind, int waitForDecide, int frames, int noDelay) {
   r.Kind = kind;
   r.WaitForDecide = waitForDecide;
@@ -67,6 +74,7 @@ unsigned PauseLoopRoutine(void* argument) {
   player.ClearDirections();
   player.ClearButtons();
   DWORD quitTime = 0;
+  int pass = 0;
   MSG msg;
   for (;;) {
     Thread::CheckSuspend();
@@ -91,7 +99,10 @@ unsigned PauseLoopRoutine(void* argument) {
     }
     WaitFrame();
     if (!RestoreLostSurfaces()) PostMessage(MainWindowHandle, WM_CLOSE, 0, 0);
-    PollInto(player);
+    if (g_feed)
+      g_feed(player, pass++, g_feedContext);
+    else
+      PollInto(player);
     player.RecordInputHistory();
     player.LatchButtons(0);
     if (ReplayHotKeys()) continue;

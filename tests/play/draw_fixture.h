@@ -39,6 +39,8 @@ class DrawTest : public ::testing::TestWithParam<bool> {
     SetColour(kBlue, kRgbBlue);
     SetColour(kYellow, kRgbYellow);
     SetColour(kWhite, kRgbWhite);
+    SetColour(241, kRgbWhite);  // the fonts' colour
+    DDSetTransmit(255, 0, 255);
     const int scratch[] = {63, 64, 65, 66, 67, 68, 69, 70};
     AliasSurfaceTableEntries();
     ASSERT_TRUE(DDLoadSurfaceTable(SurfaceTable, scratch, 8));
