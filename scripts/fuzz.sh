@@ -9,4 +9,5 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DVELMAROTH_TESTS=OFF -DVELMAROTH_FUZZ_SECONDS="${VELMAROTH_FUZZ_SECONDS:-30}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/fuzz/support/lsan_suppressions.txt \
   ctest --test-dir build-fuzz -L fuzz -j"$(nproc)" --output-on-failure

@@ -83,6 +83,9 @@ int Load(VoxPlayer* self, const char* hostPath) {
   FILE* f = hostPath ? OpenRegular(hostPath) : nullptr;
   if (!f) return 0;
   if (ov_open_callbacks(f, &p->file, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+    // A failed open can leave some of its tables behind; the file itself is ours to close.
+    p->file.datasource = nullptr;
+    ov_clear(&p->file);
     std::fclose(f);
     return 0;
   }

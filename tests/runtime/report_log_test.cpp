@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/messages.h"
 #include "support/test_support.h"
 
 TEST(ReportLog, LinesAreAppendedAsUtf8) {
@@ -123,4 +124,23 @@ TEST(ReportLog, LogsAreNeverWrittenThroughALink) {
   EXPECT_EQ(WriteReport("later"), 0);
   EXPECT_EQ(outside.ReadFile("report.txt"), "keep report");
   ReportLogCapture restore;  // leave a live log behind for other tests
+}
+
+// The watch over every test sees each line meant for the log (open or not), split at line feeds,
+// without the normal start lines, and every close request, whichever thread makes it.
+TEST(FaultWatch, SeesEveryFaultLineAndCloseRequestOfTheTest) {
+  AllowReportLines();
+  AllowCloseRequests();
+  WriteReport("first\nsecond");
+  WriteReport("App : ver %s", "693");  // a normal start line
+  AppendReportRaw("third\n");
+  EXPECT_EQ(ObservedReportLines(), (std::vector<std::string>{"first", "second", "third"}));
+  EnsureMessageQueue();
+  PostMessage(nullptr, WM_CLOSE, 0, 0);
+  std::thread other([] { PostMessage(nullptr, WM_CLOSE, 0, 0); });
+  other.join();
+  EXPECT_EQ(ObservedCloseRequests(), 2);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
 }
