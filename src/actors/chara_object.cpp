@@ -106,7 +106,8 @@ void CharaObject::PrepareCharaForStage(const CharacterDefinition* definition, do
   ViewRadius = HblToPixels(Def.sight);
   RefreshDeceleration();
   CharaEffect = EffectRun{};
-  if (Def.charaEffectA != 0) StartCharaEffectRun(CharaEffect, Def.charaEffectA, Def.charaEffectAMode, Def.charaEffectALoop);
+  if (Def.charaEffectA != 0)
+    StartCharaEffectRun(CharaEffect, Def.charaEffectA, Def.charaEffectAMode, Def.charaEffectALoop);
   InvincibleCounter = 0;
   RecentAttackers.clear();
   SetBaseAnimeSet(Def.baseAnimeSet, 1);

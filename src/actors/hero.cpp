@@ -308,7 +308,7 @@ void HeroChara::Jump(CommandRunState* state) {
       height = static_cast<int>((Param(*state, 2) - Param(*state, 4)) * v / s1 + Param(*state, 4));
     state->Speed = JumpSpeedForPixels(height * 16.0);
   }
-  const int limit = state->UseTime;
+  const int limit = state->UseTime;  // the hold limit: the command's use time, the rise's length
   if (pressed && !JumpForbidden) {
     ++JumpHoldCount;
     if (JumpHoldCount >= limit && (!RiseCut || Riding) && JumpReady && !CeilingLock && (Vy < 0 || Riding)) {

@@ -250,7 +250,7 @@ int ApplyCommandMove(CharaObject& c, double vx, double vy, int code, CommandRunS
     c.Vy += vy;
   }
   if (m.keepAnimation) return m.keepAnimation;
-  c.MovedByCommand = 1;
+  c.MovedByCommand = 1;  // the moving flag
   return c.Sequencer.ChangeAnimation(c.Floating ? 3 : 1, 1);
 }
 
@@ -360,7 +360,7 @@ void GroundTurnBackMoveCommand(CharaObject& c, CommandRunState& state) {
   double vx = c.FacingSign() * state.Speed;
   int code = 0;
   if (c.KnockbackX == 0 && c.KnockbackY == 0) {
-    if (c.OnCharacter) {
+    if (c.OnCharacter) {  // the block-character push flag
       // Pushed by a block character (or come to rest on a character): turn back.
       const bool facedRight = c.Facing == 1;
       code = facedRight ? 1 : 2;

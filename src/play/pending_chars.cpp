@@ -1,6 +1,6 @@
-// Least forms of the other characters, items, shots and the group hits until those land (see
+// Least forms of the other characters, items, shots and block characters until those land (see
 // play/play_calls.h). Characters here are set up from their definitions, run their flows, fall
-// and are stopped by the map; they carry no activity ranges and never hit each other.
+// and are stopped by the map; they carry no activity ranges.
 // Items stand where they were placed; shots fly in a straight line and are never stopped.
 #include <algorithm>
 
@@ -14,27 +14,10 @@
 #include "play/play_calls.h"
 #include "records/stage_data.h"
 
-// Least form: no HP deaths are looked for.
-int CheckHpDeaths() { return 0; }
 // Least form: block characters crush nothing.
 int CollideBlockCharas(CharaObject&, PlayScene::CharaListType&) { return 0; }
 // Least form: riders are not carried.
 void CarryRider(CharaObject&, PlayScene::CharaListType&) {}
-// Least form: the defeat sequence only; no death display or score rules of the group hits.
-int HandleCharaDeath(EnemyChara& chara, PlayScene::CharaListType&) {
-  if (chara.StartDying() == 1) {
-    EndRun();
-    if (CurrentPlayScene) CurrentPlayScene->State = PLAY_RESULT;
-    return 1;
-  }
-  return 0;
-}
-// Least form: no group hits.
-int ResolveGroupHits(PlayScene::CharaListType&) { return 0; }
-// Least form: no items are picked up.
-int PickUpItems(HeroChara&) { return 0; }
-// Least form: an item does nothing when applied.
-int ApplyItem(ItemObject&, HeroChara&) { return 0; }
 // Least form: there are no block characters to overlap.
 bool OverlapsBlockChara(const MovableObject&) { return false; }
 
@@ -52,8 +35,20 @@ void EnemyChara::InitEnemyChara(int serial, const CharacterDefinition& definitio
   InitMovable(serial, Def.operatedBy, Def.playerNumber, Def.collisionGroup, Def.graphicNumber, nullptr, 0,
               (32 - w) >> 1, bottom ? 32 - h : (32 - h) >> 1, w, h, 32, 32, Def.startFacing, fly ? 2 : 0,
               formationIndex);
-  SetHitSizes(fly ? s.otherCharaFlyBottom : s.otherCharaBottom, fly ? s.otherCharaFlyW : s.otherCharaW,
-              fly ? s.otherCharaFlyH : s.otherCharaH);
+  if (Def.blockCharacter) {
+    // No body contact; shots meet the whole cell.
+    for (int i = 0; i < 4; ++i) BodyBox[i] = BodyBoxBase[i] = 0;
+    const int cell[4] = {0, 0, 32, 32};
+    for (int i = 0; i < 4; ++i) ShotBox[i] = ShotBoxBase[i] = cell[i];
+  } else {
+    SetHitSizes(fly ? s.otherCharaFlyBottom : s.otherCharaBottom, fly ? s.otherCharaFlyW : s.otherCharaW,
+                fly ? s.otherCharaFlyH : s.otherCharaH);
+    // The shot box ("size 1" of the stage's character sizes) is centred on the 32-pixel cell.
+    ShotBox[0] = ShotBoxBase[0] = 16 - (s.otherShotW >> 1) - PictureOffsetX;
+    ShotBox[1] = ShotBoxBase[1] = 16 - (s.otherShotH >> 1) - PictureOffsetY;
+    ShotBox[2] = ShotBoxBase[2] = s.otherShotW;
+    ShotBox[3] = ShotBoxBase[3] = s.otherShotH;
+  }
   Carried = carried ? *carried : ItemObject{};
   InsertFlows(*this);
 }
@@ -64,6 +59,11 @@ void EnemyChara::UpdateActivity(std::vector<std::uint8_t>&) {}
 bool EnemyChara::CheckActivation(const std::vector<std::uint8_t>&) const { return true; }
 
 void EnemyChara::ScaleHitBoxes(int scale) {
+  if (Def.blockCharacter) {
+    const int box[4] = {0, 0, BoxWidth, BoxHeight};
+    for (int i = 0; i < 4; ++i) BodyBox[i] = ShotBox[i] = box[i];
+    return;
+  }
   for (int i = 0; i < 4; ++i) {
     BodyBox[i] = BodyBoxBase[i] * scale;
     ShotBox[i] = ShotBoxBase[i] * scale;

@@ -31,6 +31,8 @@ int CheckHpDeaths();
 // 2 when the object is crushed.
 int CollideBlockCharas(CharaObject& mover, PlayScene::CharaListType& list);
 void CarryRider(CharaObject& rider, PlayScene::CharaListType& list);
+// 0, 1 the run ends, 2 the hero's side lost (a player-operated character was defeated).
+int DefeatCharacter(CharaObject& chara);
 // 0, 1 the run ended (EndRun done, state Result set), 2 the hero died of it.
 int HandleCharaDeath(EnemyChara& chara, PlayScene::CharaListType& list);
 // 0, 1 run end, 2 the hero dies.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "actors/object_links.h"
+
 #include "runtime/window_requests.h"
 #include "runtime/program_state.h"
 #include "gfx/dd_blit.h"
@@ -728,4 +730,16 @@ void PlayScene::ClearObjects() {
   CharaList.clear();
   ItemList.clear();
   indexDirty_ = true;
+}
+
+CharaObject* FindCharaBySerial(int serial) {
+  return CurrentPlayScene ? CurrentPlayScene->FindCharaBySerial(serial) : nullptr;
+}
+
+ItemObject* FindItemBySerial(int serial) {
+  return CurrentPlayScene ? CurrentPlayScene->FindItemBySerial(serial) : nullptr;
+}
+
+ShotObject* FindShotBySerial(int serial) {
+  return CurrentPlayScene ? CurrentPlayScene->FindShotBySerial(serial) : nullptr;
 }

@@ -160,3 +160,91 @@ TEST_F(HeroRules, StatusOperationOnStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The jump slot on its own: a flow whose last key step is button 1, its jump command state,
+// the hero in the air (no map under it), one call per sub-step.
+class HeroJump : public HeroRules {
+ protected:
+  void SetUp() override {
+    HeroRules::SetUp();
+    CurrentStage.gravity = 0.4;
+    CurrentStage.gravityPerSubStep = 0.4;
+    input_.PrepareKeyHistories();
+    HeroChara& hero = Hero();
+    hero.Input = &input_;
+  }
+  CommandRunState& Give(int mode) {
+    HeroChara& hero = Hero();
+    FlowRecord f = Flow(kTriggerAlways, {Command(kCommandJump)});
+    f.commands[0].params = {mode, 0, 3, 0, 0};
+    f.keyConditions.push_back(KeysPressed({11}));
+    hero.Def.flows = {f};
+    InsertFlows(hero);
+    scene_->CurrentRunningFlow = &hero.RunningFlows[0];
+    CommandRunState& state = hero.RunningFlows[0].Commands[0];
+    state.UseTime = 5;  // the hold limit
+    return state;
+  }
+  void SubStep(CommandRunState& state, bool held) {
+    input_.Buttons = held ? 1 : 0;
+    input_.RecordKeyHistories();
+    Hero().JumpHandled = 0;
+    Hero().Jump(&state);
+  }
+  PlayerInput input_;
+};
+
+TEST_F(HeroJump, HeldToTheLimitTheRiseIsCutWithItsSpeed) {
+  CommandRunState& state = Give(1);
+  HeroChara& hero = Hero();
+  SubStep(state, true);
+  ASSERT_LT(hero.Vy, 0);
+  EXPECT_EQ(hero.Vy, state.Speed);
+  EXPECT_EQ(state.Started, 1);
+  for (int h = 2; h < 5; ++h) {
+    SubStep(state, true);
+    EXPECT_EQ(hero.RiseCut, 0) << h;
+  }
+  SubStep(state, true);  // the fifth: the limit
+  EXPECT_EQ(hero.RiseCut, 1);
+  EXPECT_EQ(hero.Vy, state.Speed) << "the speed stays";
+  EXPECT_EQ(hero.JumpReady, 0);
+}
+
+TEST_F(HeroJump, ReleasedBeforeTheLimitTheRiseIsCutShort) {
+  CommandRunState& state = Give(1);
+  HeroChara& hero = Hero();
+  for (int h = 1; h <= 4; ++h) SubStep(state, true);
+  SubStep(state, false);
+  EXPECT_DOUBLE_EQ(hero.Vy, state.Speed * 0.3);
+  EXPECT_EQ(hero.RiseCut, 1);
+  EXPECT_EQ(hero.JumpHoldCount, 0);
+  EXPECT_EQ(hero.JumpReady, 1);
+}
+
+TEST_F(HeroJump, ModeZeroJumpsWithoutTheKey) {
+  CommandRunState& state = Give(0);
+  SubStep(state, false);
+  EXPECT_EQ(Hero().Vy, state.Speed);
+  EXPECT_EQ(Give(1).Started, 0);
+  SubStep(Hero().RunningFlows[0].Commands[0], false);
+  EXPECT_EQ(Hero().RunningFlows[0].Commands[0].Started, 0) << "mode 1 waits for the key";
+}
+
+TEST_F(HeroJump, FromABlockCharacterOnlyOnTheLastSubStepAndStronger) {
+  CurrentStage.subSteps = 3;
+  CommandRunState& state = Give(1);
+  HeroChara& hero = Hero();
+  hero.Riding = 1;
+  scene_->CurrentSubStep = 1;
+  SubStep(state, true);
+  EXPECT_EQ(hero.Vy, 0);
+  scene_->CurrentSubStep = 3;
+  SubStep(state, true);
+  EXPECT_DOUBLE_EQ(hero.Vy, state.Speed * 1.0199999809265137);
+  EXPECT_EQ(hero.Riding, 0);
+}
+
+}  // namespace

@@ -320,3 +320,40 @@ TEST_F(FootBlocks, PushAndSpeedBlocksLastOneFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenEdges, OnlyWhileTheCameraScrollsByItselfOrTheHeroFloats) {
+  playtest::PlayHarness play;
+  play.Stage(60, 30);
+  play.Block(0, 20, 60, 1);
+  play.Hero(20, 18);
+  play.Start();
+  PlayScene& s = play.Scene();
+  HeroChara& hero = play.Hero();
+  const double camera = s.HorizontalCamera.Position;
+  hero.X = camera - 40;
+  hero.Right = hero.X + hero.BoxWidth - 1;
+  ClampToScreenX(hero);
+  EXPECT_EQ(hero.ContactLeft, 0) << "a walking hero on a camera that follows it";
+  s.HorizontalCamera.AutoScroll = 1;
+  ClampToScreenX(hero);
+  EXPECT_EQ(hero.ContactLeft, 1);
+  EXPECT_DOUBLE_EQ(hero.X, camera) << "sits at the scroll position";
+  hero.ClearBlockContacts();
+  hero.X = camera + 700;
+  ClampToScreenX(hero);
+  EXPECT_EQ(hero.ContactRight, 1);
+  EXPECT_DOUBLE_EQ(hero.X, camera + 640 - hero.BoxWidth - 1);
+
+  s.VerticalCamera.AutoScroll = 1;
+  hero.Y = s.VerticalCamera.Position + 470;
+  hero.Bottom = hero.Y + hero.BoxHeight - 1;
+  EXPECT_EQ(ClampToScreenY(hero), 2) << "a walking hero fell out at the bottom";
+  EXPECT_EQ(hero.ContactBottom, 1);
+  hero.Y = s.VerticalCamera.Position + 470;
+  hero.Floating = 1;
+  EXPECT_EQ(ClampToScreenY(hero), 0) << "a floating one is only held at the edge";
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/object_links.h"
 #include "play/map_collision.h"
 #include "play/play_random.h"
 #include "play_harness.h"
@@ -207,6 +208,9 @@ TEST(StageSetUp, SpawnsPlacedCharactersAndItemsWithSerials) {
   EXPECT_EQ(s.FindCharaBySerial(3), &*std::next(s.CharaList.begin(), 2));
   EXPECT_EQ(s.FindCharaBySerial(0), &play.Hero());
   EXPECT_EQ(s.FindCharaBySerial(9), nullptr);
+  EXPECT_EQ(FindCharaBySerial(3), s.FindCharaBySerial(3)) << "the lookups of the current scene";
+  EXPECT_EQ(FindItemBySerial(1), &s.ItemList.back());
+  EXPECT_EQ(FindShotBySerial(0), nullptr);
   EXPECT_EQ(s.StageVariables.size(), 255u);
   // Every character targets the hero, and the hero knows it.
   for (EnemyChara& c : s.CharaList) EXPECT_EQ(c.TargetSerial, 0);
@@ -392,6 +396,7 @@ TEST(Summons, ItemsWithALifetime) {
   PlayScene& s = play.Scene();
   ItemDefinition coin;
   coin.graphicNumber = 1;
+  coin.takeMode = 2;  // the falling hero passes it: only its lifetime removes it
   cEdShot command;
   command.timeLimit = 1;
   command.lifeTime = 5;
