@@ -11,7 +11,6 @@
 #include <functional>
 #include <initializer_list>
 #include <new>
-#include <new>
 #include <vector>
 
 #include "gfx_fixture.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/path_layer.h"
+#include "play/play_scene.h"
 #include "play/run_progress.h"
 #include "records/project_paths.h"
 #include "records/world_map.h"
@@ -191,6 +192,55 @@ TEST_F(MenuFlowTest, ReturningFromPlayAutoSavesAndAClearedEntryOpensTheWay) {
   EXPECT_TRUE(InScene(SCENE_WORLD_MAP, 2));
 }
 
+TEST_F(MenuFlowTest, AClearedStageReturnsToTheMapWhichSavesAndContinuesThere) {
+  ASSERT_TRUE(Start());
+  ChooseTitleItem(0);
+  ASSERT_TRUE(ReachScene(SCENE_WORLD_MAP, 1));
+  Press(kRight);
+  Press(kRight);
+  Press(kUp);
+  Decide();
+  ASSERT_TRUE(ReachScene(SCENE_PLAY, PLAY_MAIN));
+  auto* play = static_cast<PlayScene*>(SceneManager.SceneOf(SCENE_PLAY));
+  GameProgress.score = 120;
+  // What the stage-clear command asks of the playing frame.
+  play->RunOutcomeRequest = 1;
+  ASSERT_TRUE(RunUntil([&] { return play->State == PLAY_RESULT; }, 10));
+  ASSERT_TRUE(RunUntil([&] { return play->BannerCounter >= 200; }, 120));
+  Decide();
+  ASSERT_TRUE(ReachScene(SCENE_WORLD_MAP, 1));
+  EXPECT_EQ(GameProgress.switches.at(1), 1) << "the entry is cleared";
+  EXPECT_EQ(GameProgress.totalScore, 120);
+  EXPECT_EQ(FindStageBest(GameProgress, "data\\stg4\\Stage01."), 120);
+  EXPECT_EQ(GameProgress.mapCursorX, 5) << "back on the stage's node";
+
+  // Save to slot 1, give up to the title, continue from slot 1.
+  Cancel();
+  ASSERT_TRUE(ReachScene(SCENE_MAP_MENU, 1));
+  Decide();
+  Frame();
+  Decide();
+  Frame();
+  Press(kUp);
+  Decide();
+  ASSERT_TRUE(FileExists("user_data\\story\\Story01.dat"));
+  Cancel();
+  for (int i = 0; i < 3; ++i) Press(kDown);
+  Decide();
+  Frame();
+  Press(kUp);
+  Decide();
+  ASSERT_TRUE(ReachScene(SCENE_TITLE, 1));
+  ResetSaveData(GameProgress);
+  ChooseTitleItem(1);
+  Frame();
+  Decide();
+  ASSERT_TRUE(ReachScene(SCENE_WORLD_MAP, 1));
+  EXPECT_EQ(GameProgress.mapCursorX, 5);
+  EXPECT_EQ(GameProgress.switches.at(1), 1);
+  EXPECT_EQ(GameProgress.saveSlot, 0);
+}
+
 TEST_F(MenuFlowTest, ChallengeSelectStartsANumberedStage) {
   ASSERT_TRUE(Start());
   ChooseTitleItem(2);
@@ -212,11 +262,22 @@ TEST_F(MenuFlowTest, ChallengeSelectStartsANumberedStage) {
   EXPECT_EQ(SceneManager.ChallengeRow, 1);
   EXPECT_NE(CurrentStage.stagePath.find("c02-1.stg4"), std::string::npos);
 
-  // Back from the run the cursor is on the same stage.
-  SceneManager.PreviousScene = SCENE_PLAY;
-  SceneManager.CurrentScene = SCENE_CHALLENGE_SELECT;
+  // The run is cleared: the result is saved in the challenge file and the select comes back with
+  // the cursor on the same stage.
+  ASSERT_TRUE(ReachScene(SCENE_PLAY, PLAY_MAIN));
+  auto* play = static_cast<PlayScene*>(SceneManager.SceneOf(SCENE_PLAY));
+  GameProgress.score = 80;
+  play->RunOutcomeRequest = 1;
+  ASSERT_TRUE(RunUntil([&] { return play->State == PLAY_RESULT && play->BannerCounter >= 200; }, 120));
+  Decide();
   ASSERT_TRUE(ReachScene(SCENE_CHALLENGE_SELECT, 1));
   EXPECT_EQ(TopCursor().row, 1);
+  EXPECT_EQ(GameProgress.challengeResults.at(1).cleared, 1);
+  EXPECT_EQ(GameProgress.challengeResults.at(1).best, 80);
+  SaveData saved;
+  ASSERT_EQ(saved.LoadFile("user_data\\challenge\\Challenge.dat"), 1);
+  EXPECT_EQ(saved.challengeResults.at(1).cleared, 1);
+  EXPECT_EQ(saved.unlockedChallenges, 3);
   Cancel();
   ASSERT_TRUE(ReachScene(SCENE_TITLE, 1));
 }
@@ -255,6 +316,31 @@ TEST_F(MenuFlowTest, OptionsChangeWrapCancelAndAreSavedOnLeaving) {
                                Le32(static_cast<int32_t>(OptionData.rankingName.size() + 1)) +
                                OptionData.rankingName + std::string(1, '\0');
   EXPECT_EQ(bytes, expected);
+}
+
+}  // namespace
+}  // namespace program_test
+
+namespace program_test {
+namespace {
+
+TEST_F(MenuFlowTest, SavedOptionsAreUsedOnTheNextStart) {
+  // The file a previous run left: palette 5, music off, volume 3, entry mode 2, name "xyz".
+  game_.WriteFile("user_data/Option.dat", Le32(693) + Le32(4) + Le32(5) + Le32(0) + Le32(3) + Le32(2) + Le32(1) +
+                                              Le32(4) + std::string("xyz", 3) + std::string(1, '\0'));
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(OptionData.paletteSet, 5);
+  EXPECT_EQ(OptionData.titleMusicOn, 0);
+  EXPECT_EQ(OptionData.soundVolume, 3);
+  EXPECT_EQ(OptionData.rankingEntryMode, 2);
+  EXPECT_EQ(OptionData.rankingName, "xyz");
+  ChooseTitleItem(5);
+  ASSERT_TRUE(ReachScene(SCENE_OPTIONS, 1));
+  Press(kDown);
+  Press(kDown);
+  Decide();
+  Press(kUp);
+  EXPECT_EQ(OptionData.soundVolume, 4) << "the edit starts from the saved volume";
 }
 
 }  // namespace
