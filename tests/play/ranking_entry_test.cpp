@@ -87,12 +87,20 @@ class RankingEntryTest : public ::testing::Test {
     EndRun();
     ASSERT_EQ(play_.Scene().NewRecordFlag, 1);
   }
-  // Decide is held for the ranking view as soon as it runs.
+  // Decide is pressed and released for the ranking view until it closes. A decide that is only
+  // held can land before the view's first frame, where it counts as held from before and the
+  // view waits for its release.
   std::thread DecideInTheView() {
     return std::thread([] {
       const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (!RankingThread.Running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-      SetVirtualKeyHeld('Z', true);
+      bool held = false;
+      while (RankingThread.Running() && std::chrono::steady_clock::now() < limit) {
+        held = !held;
+        SetVirtualKeyHeld('Z', held);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+      SetVirtualKeyHeld('Z', false);
     });
   }
   playtest::PlayHarness play_;
