@@ -307,6 +307,11 @@ bool StartTestPlay() {
   SceneManager.GameKind = 2;
   SceneManager.RankingsOn = 1;
   SceneManager.TitleItem = 3;
+  // A replay named for test play plays back as recorded.
+  if (LastStartWasReplay()) {
+    SceneManager.GameKind = 3;
+    SceneManager.TitleItem = 4;
+  }
   SceneManager.CurrentScene = SCENE_PLAY;
   SceneManager.PreviousScene = 0;
   return !CloseRequested();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scene/scene_manager.h"
+#include "scenes/title_scene.h"
 #include "platform/input_devices.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
@@ -339,6 +340,19 @@ TEST_F(ReplaysTest, LoadingAReplaySetsTheStagePathToTheReplayFile) {
   EXPECT_FALSE(LoadReplayForRequest("user_data\\rpl4\\broken.rpl4_693"));
   EXPECT_EQ(CurrentStage.stagePath, "user_data\\rpl4\\r.rpl4_693") << "a refused file changes nothing";
   EXPECT_EQ(probe.TakeCloseRequests(), 0);
+}
+
+TEST_F(ReplaysTest, AReplayChosenAsAStageFilePlaysBackFromItsSnapshot) {
+  RequestProbe probe;
+  folder_.WriteFile("user_data/rpl4/r.rpl4_693",
+                    Le32(693) + StageBody(693, 29) + HundredFramesRight() + SnapshotBody(77));
+  ResetSaveData(GameProgress);
+  ASSERT_EQ(StartFromStageFile("user_data\\rpl4\\r.rpl4_693", 0), 1);
+  EXPECT_TRUE(LastStartWasReplay());
+  EXPECT_EQ(GameProgress.totalScore, 77) << "the progress of the attempt's start";
+  EXPECT_EQ(GameProgress.currentStageName, "forest.");
+  EXPECT_EQ(CurrentReplay.seed, 0x12345678);
+  EXPECT_EQ(StageOriginal.width, 29);
 }
 
 }  // namespace
