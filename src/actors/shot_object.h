@@ -5,6 +5,18 @@
 #include "actors/movable_object.h"
 #include "records/move_shot_settings.h"
 
+class CharaObject;
+
+// What a launcher fills for each object it creates.
+struct ShotSpawn {
+  int volleyIndex = 0;
+  double speed = 0;  // pixels per frame
+  int range = 0;     // 16-pixel units
+  int life = 0;      // tenths of a second
+  double vx = 0, vy = 0;  // pixels per frame
+  int x = 0, y = 0;       // map pixels
+};
+
 class ShotObject : public MovableObject {
  public:
   ShotObject() = default;
@@ -12,6 +24,17 @@ class ShotObject : public MovableObject {
   ShotObject& operator=(const ShotObject&) = default;
   ~ShotObject() override = default;
 
+  void ScaleHitBoxes(int scale) override;
+  void AdjustAfterScale(int newScale, int oldScale) override;
+  void UpdateRectX() override;
+  void UpdateRectY() override;
+
+  // kind 11 a shot, 12 a sword. A scale of 0 in the settings is written back as 1.
+  void InitShotObject(int serial, const CharaObject& firer, int kind, cEdShot& settings, const ShotSpawn& spawn);
+  // Splits the acceleration over the axes along (vx, vy).
+  void ShotAccelTowards(double& ax, double& ay, double vx, double vy) const;
+  int ShotClampX();
+  int UpdateSword();
   // 1 when the shot is to be removed.
   int UpdateShot();
   int ShotStepX();
@@ -42,3 +65,8 @@ class ShotObject : public MovableObject {
 
   // --- shots, swords and guidance (chars) add members here ---
 };
+
+// Puts a prepared shot into the scene's shot list and its group list; the stored copy.
+ShotObject& AddShotObject(const ShotObject& shot);
+// The guidance of a shot's kind, run once per sub-step before its acceleration.
+void RunShotGuidance(ShotObject& shot);

@@ -154,20 +154,8 @@ void ItemObject::AdjustAfterScale(int, int) {}
 
 // ---- shots ----
 
-// Least form: a shot lives until something else removes it.
-int ShotObject::UpdateShot() { return 0; }
-int ShotObject::ShotStepX() {
-  X += Vx;
-  ClampX(-1);
-  return 0;
-}
-int ShotObject::ShotStepY() {
-  Y += Vy;
-  ClampY(-1);
-  return 0;
-}
-// Least form: blocks do not stop shots.
-int ShotObject::ShotHitsBlock() { return 0; }
+// Least form: no guidance; shots fly as they were launched.
+void RunShotGuidance(ShotObject&) {}
 
 // ---- drawing of items and shots ----
 
