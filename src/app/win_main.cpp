@@ -1,5 +1,7 @@
 #include "app/win_main.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "runtime/window_requests.h"
@@ -76,7 +78,10 @@ int WinMain(HINSTANCE, HINSTANCE, const char* commandLine, int showCommand) {
 
   std::string reportPath = "Report_Game.txt";
   MakeFullPathString(reportPath);
-  if (!OpenReportLog(reportPath.c_str())) return EarlyExit();
+  if (!OpenReportLog(reportPath.c_str())) {
+    ReportStartFailure("レポートファイル %s を作れません（%s）。", reportPath.c_str(), std::strerror(errno));
+    return EarlyExit(1);
+  }
   WriteReport("App : ver %s", "693");
   WriteSystemReport();
   LaunchedByEditor = showCommand == SW_SHOW;

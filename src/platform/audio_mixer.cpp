@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -117,11 +120,26 @@ void MixLocked(Mixer& m, float* out, int frames) {
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
+std::atomic<bool> g_mixingFailed{false};
+
 void SDLCALL AudioCallback(void*, Uint8* stream, int len) {
   Mixer& m = TheMixer();
   int frames = len / static_cast<int>(sizeof(float) * 2);
-  std::lock_guard<std::mutex> guard(m.lock);
-  MixLocked(m, reinterpret_cast<float*>(stream), frames);
+  // An exception must not leave the audio thread (that would end the program on the spot):
+  // the sound stops, once reported, and the game goes on without it.
+  if (!g_mixingFailed.load()) {
+    try {
+      std::lock_guard<std::mutex> guard(m.lock);
+      MixLocked(m, reinterpret_cast<float*>(stream), frames);
+      return;
+    } catch (const std::exception& e) {
+      PlatformLog("audio thread: %s; the sound stops", e.what());
+    } catch (...) {
+      PlatformLog("audio thread: unknown exception; the sound stops");
+    }
+    g_mixingFailed.store(true);
+  }
+  std::fill(stream, stream + len, Uint8{0});
 }
 
 }  // namespace
@@ -151,6 +169,7 @@ bool AudioDeviceAcquire() {
     m.error = SDL_GetError();
     return false;
   }
+  g_mixingFailed.store(false);  // a device opened afresh mixes again
   SDL_AudioSpec want{};
   want.freq = kOutputRate;
   want.format = AUDIO_F32SYS;

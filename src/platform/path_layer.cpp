@@ -125,6 +125,7 @@ int OpenRegularFile(const std::string& hostPath, int flags, unsigned createMode,
   if (!S_ISREG(st.st_mode)) {
     *refusal = KindOf(st.st_mode);
     ::close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return -1;
   }
   int fl = ::fcntl(fd, F_GETFL);
@@ -143,7 +144,6 @@ int OpenRunTimeFile(std::string_view sjisPath, int flags, const char** refusal) 
   for (int attempt = 0;; ++attempt) {
     int fd = OpenRegularFile(host, flags | O_NOFOLLOW, 0644, refusal);
     if (fd >= 0) return fd;
-    if (*refusal) errno = EINVAL;
     struct stat st;
     // The link goes, not what it points to: the file is made afresh in the game folder.
     if (errno == ELOOP && (flags & O_CREAT) && attempt == 0 && ::lstat(host.c_str(), &st) == 0 &&

@@ -232,4 +232,29 @@ TEST_F(ProgramStartup, AFolderThatCannotHoldTheLockEndsWithItsReasonAndAFailureS
   EXPECT_NE(text.find("Read-only file system"), std::string::npos) << text;
 }
 
+// A report log that cannot be made (here a folder under its name) ends the start with the reason
+// and a failure status, not silently.
+TEST_F(ProgramStartup, AReportLogThatCannotBeMadeEndsWithItsReasonAndAFailureStatus) {
+  fs::create_directory("Report_Game.txt");
+  const std::string errors = game_.Path() + "/stderr.txt";
+  const std::string program = ProgramInGameFolder();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string text = ReadAll(errors);
+  EXPECT_NE(text.find("Report_Game.txt"), std::string::npos) << text;
+  EXPECT_NE(text.find("Is a directory"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -15,30 +15,48 @@
 
 #include "gfx_fixture.h"
 
-// The largest single allocation through operator new while watched: a picture must not take
-// the memory its header claims before its data shows it is real.
+// The largest single allocation while watched: a picture must not take the memory its header
+// claims before its data shows it is real. Under AddressSanitizer its allocation hooks see every
+// allocation; elsewhere the replaced operator new does.
 namespace {
 std::atomic<bool> g_watchNew{false};
 std::atomic<std::size_t> g_largestNew{0};
+
+void NoteAllocation(std::size_t n) {
+  if (!g_watchNew.load(std::memory_order_relaxed)) return;
+  std::size_t seen = g_largestNew.load();
+  while (n > seen && !g_largestNew.compare_exchange_weak(seen, n)) {
+  }
+}
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own entry (its header does not come with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+namespace {
+void OnMalloc(const volatile void*, std::size_t n) { NoteAllocation(n); }
+void OnFree(const volatile void*) {}
+const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}  // namespace
+#else
 // The replacement pair is malloc and free throughout; GCC cannot see that through inlining.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
-  if (g_watchNew.load(std::memory_order_relaxed)) {
-    std::size_t seen = g_largestNew.load();
-    while (n > seen && !g_largestNew.compare_exchange_weak(seen, n)) {
-    }
-  }
+  NoteAllocation(n);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) { return operator new(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 // Libraries (the OpenGL driver's compiler) allocate with the nothrow form and free with the
 // plain delete above: it must come from malloc too.
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
 
 namespace {
 

@@ -32,11 +32,10 @@ constexpr int kMutations = 300;
 class CommonPaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteVersion = 693;
-    saved_ = CommonPalette;
+    globals_.Set(WriteVersion, 693);
+    globals_.Keep(CommonPalette);
   }
-  void TearDown() override { CommonPalette = saved_; }
-  CommonPaletteRecord saved_;
+  SavedGlobals globals_;
   ScopedGameFolder folder_;
   ReportLogCapture log_;
 };

@@ -23,14 +23,12 @@ LRESULT CountingProc(HWND, UINT msg, WPARAM, LPARAM) {
 class StageLoadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteVersion = 693;
-    savedCurrent_ = CurrentStage;
-    savedOriginal_ = StageOriginal;
+    globals_.Set(WriteVersion, 693);
+    globals_.Keep(CurrentStage);
+    globals_.Keep(StageOriginal);
     folder_.WriteFile("data/stg4/.keep", "");
   }
   void TearDown() override {
-    CurrentStage = savedCurrent_;
-    StageOriginal = savedOriginal_;
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -56,7 +54,7 @@ class StageLoadingTest : public ::testing::Test {
     EXPECT_EQ(s.SaveFile(relative), 1);
     return folder_.ReadFile(relative);
   }
-  StageData savedCurrent_, savedOriginal_;
+  SavedGlobals globals_;
   ScopedGameFolder folder_;
   ReportLogCapture log_;
   CloseRequestProbe closes_;

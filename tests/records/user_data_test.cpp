@@ -57,11 +57,10 @@ constexpr int kMutations = 300;
 class UserDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteVersion = 693;
-    savedSystem_ = SystemData;
+    globals_.Set(WriteVersion, 693);
+    globals_.Keep(SystemData);
   }
-  void TearDown() override { SystemData = savedSystem_; }
-  SystemDataRecord savedSystem_;
+  SavedGlobals globals_;
   ScopedGameFolder folder_;
   ReportLogCapture log_;
 };
