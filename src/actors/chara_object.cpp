@@ -420,5 +420,7 @@ int CharaObject::StartDying() {
   Dying = 1;
   CharaEffect = EffectRun{};
   if (Def.charaEffectB != 0) StartCharaEffectRun(CharaEffect, Def.charaEffectB, Def.charaEffectBMode, 0);
-  return 0;
+  // A carried item that left the hero without hit points lets the hero die now, not at its next
+  // flow pass.
+  return itemResult == 2 ? 2 : 0;
 }

@@ -116,7 +116,8 @@ class CharaObject : public MovableObject {
 
   int TakeBodyHit(CharaObject& attacker);
   int TakeShotHit(ShotObject& shot);
-  // 1 when the run ends (the stage was cleared meanwhile, or the carried item ended it).
+  // 1 when the run ends (the stage was cleared meanwhile, or the carried item ended it), 2 when
+  // the carried item left the hero without hit points.
   int StartDying();
 
   // Recomputes the deceleration after a change of `stop`.

@@ -209,6 +209,24 @@ TEST_F(Contacts, TheCarriedItemIsHandedToTheHeroWhenItsCarrierFalls) {
   EXPECT_EQ(CountSound(3 + 16), 1);
 }
 
+TEST_F(Contacts, ACarriedItemThatEmptiesTheHerosHitPointsKillsTheHeroAtOnce) {
+  ItemDefinition poison;
+  poison.graphicNumber = 1;
+  CommandRecord drain = AddScoreCommand(0);
+  drain.params[3] = 0;  // of the taker
+  drain.params[4] = kStatusHp;
+  drain.params[5] = kAssignSubtract;
+  drain.params[7] = 100;
+  poison.commands.push_back(drain);
+  enemy_->Carried.InitItemObject(play_.Scene().ItemSerial++, poison, 1);
+  play_.Hero().Hp = 5;
+  enemy_->Hp = 0;
+  SystemData.deathTestSwitch = 1;
+  EXPECT_EQ(CheckHpDeaths(), 1);
+  EXPECT_EQ(play_.Hero().Dying, 1);
+  EXPECT_EQ(CountSound(8), 1);
+}
+
 TEST_F(Contacts, BodyHitsBetweenGroups) {
   // The enemy walks into the hero: both hurt each other once, one hit sound.
   HeroChara& hero = play_.Hero();
