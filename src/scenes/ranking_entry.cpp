@@ -47,7 +47,8 @@ void RegisterRanking(PlayScene& scene) {
   scene.RankingRegistered = 1;
   DDDetachDrawingThread();
   if (RankingThread.Start(RankingViewLoop, &scene)) {
-    while (!PostThreadMessage(RankingThread.m_threadId.load(), WM_APP, 0, 0)) Sleep(0);
+    // The view can end before a post reaches it (a decide on its first frames).
+    while (!PostThreadMessage(RankingThread.m_threadId.load(), WM_APP, 0, 0) && RankingThread.Running()) Sleep(1);
     RankingThread.Wait();
   }
   DDAttachDrawingThread();

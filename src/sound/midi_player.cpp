@@ -65,7 +65,7 @@ void MidiPlayer::OpenMidiStream(MidiRenderer* renderer) {
   });
   // The thread's queue must exist before the stream can post to it.
   while (m_ThreadId.load() == 0) Sleep(1);
-  while (!PostThreadMessage(m_ThreadId.load(), WM_APP, 0, 0)) Sleep(1);
+  while (!PostThreadMessage(m_ThreadId.load(), WM_APP, 0, 0) && !m_ThreadEnded.load()) Sleep(1);
 
   UINT r = midiStreamOpenOn(renderer, &m_Stream, m_ThreadId.load());
   if (r != MMSYSERR_NOERROR) {
