@@ -623,30 +623,19 @@ T* Lookup(std::vector<T*>& index, int serial) {
 }
 }  // namespace
 
-CharaObject* PlayScene::FindCharaBySerial(int serial) {
+template <class T>
+T* PlayScene::FindIndexed(std::vector<T*> PlayScene::*index, int serial) {
   if (serial < 0) return nullptr;
   if (indexDirty_) RebuildIndex();
-  if (CharaObject* p = Lookup(charaIndex_, serial)) return p;
-  // A character made since the last rebuild (its serial was given after it was listed).
+  if (T* p = Lookup(this->*index, serial)) return p;
+  // An object made since the last rebuild (its serial was given after it was listed).
   RebuildIndex();
-  return Lookup(charaIndex_, serial);
+  return Lookup(this->*index, serial);
 }
 
-ItemObject* PlayScene::FindItemBySerial(int serial) {
-  if (serial < 0) return nullptr;
-  if (indexDirty_) RebuildIndex();
-  if (ItemObject* p = Lookup(itemIndex_, serial)) return p;
-  RebuildIndex();
-  return Lookup(itemIndex_, serial);
-}
-
-ShotObject* PlayScene::FindShotBySerial(int serial) {
-  if (serial < 0) return nullptr;
-  if (indexDirty_) RebuildIndex();
-  if (ShotObject* p = Lookup(shotIndex_, serial)) return p;
-  RebuildIndex();
-  return Lookup(shotIndex_, serial);
-}
+CharaObject* PlayScene::FindCharaBySerial(int serial) { return FindIndexed(&PlayScene::charaIndex_, serial); }
+ItemObject* PlayScene::FindItemBySerial(int serial) { return FindIndexed(&PlayScene::itemIndex_, serial); }
+ShotObject* PlayScene::FindShotBySerial(int serial) { return FindIndexed(&PlayScene::shotIndex_, serial); }
 
 HeroChara* PlayScene::PlayerHero() {
   if (Heroes.empty()) {

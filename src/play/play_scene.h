@@ -252,6 +252,8 @@ class PlayScene : public Scene {
   void ShotPass(int s);
   void DeletionPass();
   void RebuildIndex();
+  template <class T>
+  T* FindIndexed(std::vector<T*> PlayScene::*index, int serial);
 
   std::vector<CharaObject*> charaIndex_;  // by serial
   std::vector<ItemObject*> itemIndex_;
