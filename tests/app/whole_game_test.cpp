@@ -1,0 +1,131 @@
+// The sample game played from the title by the scripted player (whole_game_driver.h), on both
+// back ends: a replay saved in a stage plays back the same run from the title's replay item.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gfx/dd_blit.h"
+#include "gfx/graphics.h"
+#include "play/play_scene.h"
+#include "runtime/player_input.h"
+#include "records/system_data.h"
+#include "records/user_data.h"
+#include "records/world_map.h"
+#include "scene/scene_manager.h"
+#include "scenes/rankings.h"
+#include "support/test_support.h"
+#include "whole_game_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Trace {
+  int frame;
+  double x, y;
+  int score;
+  int hp;
+};
+
+class WholeGame : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wholegame::PutSampleGame(VELMAROTH_GAME_DIR, GetParam())) << "build the sample_project target first";
+    // The OGG module sits beside the program, and this test program is not in the game folder.
+    AllowReportLine("oggの初期化に失敗");
+  }
+  ScopedGameFolder folder_;
+  ReportLogCapture log_;
+};
+
+// Positions and score by playing frame of one attempt; a new attempt starts a new trace.
+class AttemptTrace {
+ public:
+  void Add(const PlayScene& s) {
+    if (s.PlayFrames == 0) return;  // the banner's last frame
+    if (s.PlayFrames <= last_) frames_.clear();
+    last_ = s.PlayFrames;
+    const HeroChara& h = s.Heroes.at(0);
+    frames_.push_back({s.PlayFrames, h.X, h.Y, GameProgress.score, h.Hp});
+  }
+  const std::vector<Trace>& Frames() const { return frames_; }
+
+ private:
+  std::vector<Trace> frames_;
+  int last_ = 1 << 30;
+};
+
+TEST_P(WholeGame, AReplaySavedInAStagePlaysTheSameRunFromTheTitle) {
+  wholegame::Session game;
+  ASSERT_TRUE(game.Started()) << game.Failure();
+  ASSERT_TRUE(game.ChooseTitleItem(0)) << game.Failure();
+  ASSERT_TRUE(game.EnterMapStage(WorldMap.nodes.at(0).column)) << game.Failure();
+  AttemptTrace live;
+  game.onPlayingFrame = [&](const PlayScene& s) { live.Add(s); };
+  game.PlayFrames(600);
+  ASSERT_EQ(game.Failure(), "");
+  ASSERT_GT(live.Frames().size(), 300u) << "the attempt was cut short";
+  // The hero got somewhere: the trace is no standstill.
+  EXPECT_GT(live.Frames().back().x - live.Frames().front().x, 320.0);
+  const size_t n = live.Frames().size();
+  game.Frame(wholegame::kF1);
+  ASSERT_EQ(game.SavedReplays().size(), 1u) << "F1 saved no replay";
+  const std::string path = game.SavedReplays()[0];
+  std::string onDisk = path;
+  std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
+  EXPECT_TRUE(fs::is_regular_file(onDisk)) << path;
+  game.Frame();
+  ASSERT_TRUE(game.QuitToTitle()) << game.Failure();
+
+  AttemptTrace replay;
+  game.onPlayingFrame = [&](const PlayScene& s) { replay.Add(s); };
+  game.ChooseReplayToLoad(path);
+  ASSERT_TRUE(game.ChooseTitleItem(4)) << game.Failure();
+  ASSERT_TRUE(game.ReachScene(SCENE_PLAY, PLAY_MAIN, 900)) << game.Failure();
+  EXPECT_EQ(SceneManager.TitleItem, 4);
+  ASSERT_TRUE(game.RunUntil([&] { return replay.Frames().size() >= n; }, static_cast<int>(n) + 600,
+                            "the replay's frames"))
+      << game.Failure();
+  for (size_t i = 0; i < n; ++i) {
+    const Trace& a = live.Frames()[i];
+    const Trace& b = replay.Frames()[i];
+    ASSERT_EQ(a.frame, b.frame);
+    ASSERT_TRUE(a.x == b.x && a.y == b.y && a.score == b.score && a.hp == b.hp)
+        << "playing frame " << a.frame << ": live (" << a.x << ", " << a.y << ") score " << a.score << " hp " << a.hp
+        << ", replay (" << b.x << ", " << b.y << ") score " << b.score << " hp " << b.hp;
+  }
+}
+
+// The picture the README shows: the first story stage a few seconds into the scripted play.
+TEST(WholeGameScreenshot, WritesASampleStageForTheReadme) {
+  ScopedGameFolder folder;
+  ReportLogCapture log;
+  ASSERT_TRUE(wholegame::PutSampleGame(VELMAROTH_GAME_DIR, 0)) << "build the sample_project target first";
+  AllowReportLine("oggの初期化に失敗");
+  wholegame::Session game;
+  ASSERT_TRUE(game.Started()) << game.Failure();
+  ASSERT_TRUE(game.ChooseTitleItem(0)) << game.Failure();
+  ASSERT_TRUE(game.EnterMapStage(WorldMap.nodes.at(0).column)) << game.Failure();
+  game.PlayFrames(150);
+  ASSERT_EQ(game.Failure(), "");
+  ASSERT_EQ(CurrentPlayScene->State, PLAY_MAIN);
+  const fs::path target = fs::path(VELMAROTH_GAME_DIR).parent_path() / "screenshots" / "sample_stage.png";
+  fs::create_directories(target.parent_path());
+  ASSERT_TRUE(DDSaveBackBufferPng(target.string().c_str())) << target;
+  std::vector<std::uint32_t> rgb(640 * 480);
+  ASSERT_TRUE(DDReadSurfaceRgb(&BackBuffer, rgb.data(), 640, 480));
+  std::sort(rgb.begin(), rgb.end());
+  const auto colours = std::unique(rgb.begin(), rgb.end()) - rgb.begin();
+  EXPECT_GT(colours, 24) << "the frame shows a drawn stage, not a fill";
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, WholeGame, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("Software") : std::string("OpenGl");
+                         });
+
+}  // namespace
