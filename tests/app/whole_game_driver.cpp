@@ -19,6 +19,8 @@
 #include "play/replays.h"
 #include "records/stage_data.h"
 #include "records/system_ini.h"
+#include "records/world_map.h"
+#include "play/run_end.h"
 #include "records/user_data.h"
 #include "runtime/player_input.h"
 #include "runtime/program_state.h"
@@ -221,6 +223,7 @@ void Session::Frame(std::uint32_t keys) {
     return;
   }
   if (Scene* scene = SceneManager.SceneOf(SceneManager.CurrentScene)) scene->Update();
+  if (scenes_.empty() || scenes_.back() != SceneManager.CurrentScene) scenes_.push_back(SceneManager.CurrentScene);
   if (CurrentPlayScene && SceneManager.CurrentScene == SCENE_PLAY && CurrentPlayScene->State == PLAY_MAIN &&
       CurrentPlayScene->PlayFrames != lastPlayFrames_) {
     lastPlayFrames_ = CurrentPlayScene->PlayFrames;
@@ -317,6 +320,35 @@ bool Session::SaveFromMapMenu(int slotRow) {
   if (!ReachScene(SCENE_MAP_MENU, 1)) return false;
   Press(kButton2);
   return ReachScene(SCENE_WORLD_MAP, 1);
+}
+
+bool Session::SetAutoSave(bool on) {
+  if (!ReachScene(SCENE_WORLD_MAP, 1)) return false;
+  Press(kButton2);
+  if (!ReachScene(SCENE_MAP_MENU, 1)) return false;
+  while (TopCursor().row != 1) Press(TopCursor().row < 1 ? kDown : kUp);
+  Press(kButton1);
+  Frame();
+  // A question whose first row is on.
+  const int row = on ? 0 : 1;
+  for (int i = 0; i < 2 && TopCursor().row != row; ++i) Press(TopCursor().row < row ? kDown : kUp);
+  Press(kButton1);
+  if (!ReachScene(SCENE_MAP_MENU, 1, 10)) return false;
+  if (GameProgress.autoSave != (on ? 1 : 0)) return Fail("auto-save did not change");
+  Press(kButton2);
+  return ReachScene(SCENE_WORLD_MAP, 1);
+}
+
+bool Session::MapMenuToTitle() {
+  if (!ReachScene(SCENE_WORLD_MAP, 1)) return false;
+  Press(kButton2);
+  if (!ReachScene(SCENE_MAP_MENU, 1)) return false;
+  while (TopCursor().row != 3) Press(TopCursor().row < 3 ? kDown : kUp);
+  Press(kButton1);
+  Frame();
+  if (TopCursor().row != 0) Press(kUp);
+  Press(kButton1);
+  return ReachScene(SCENE_TITLE, 1);
 }
 
 bool Session::SetRankingEntryMode(int mode) {
@@ -454,6 +486,7 @@ bool Session::PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay, 
   if (!ReachScene(SCENE_PLAY, PLAY_MAIN, 900)) return false;
   StageOutcome result;
   result.stageFile = CurrentStage.stagePath;
+  result.stageName = GameProgress.currentStageName;
   const int livesAtStart = GameProgress.lives;
   jumpFrames_ = groundFrames_ = stuckFrames_ = 0;
   lastX_ = -1;
@@ -462,6 +495,8 @@ bool Session::PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay, 
   for (; played < frameLimit && failure_.empty(); ++played) {
     if (SceneManager.CurrentScene != SCENE_PLAY || !CurrentPlayScene) break;
     PlayScene& s = *CurrentPlayScene;
+    // After the result the scene leaves, or builds the series' next stage.
+    if (result.cleared && s.State != PLAY_RESULT && s.State != PLAY_FADE_OUT) break;
     switch (s.State) {
       case PLAY_MAIN:
         Frame(s.Heroes.empty() ? 0 : PlayKeys(s));
@@ -473,8 +508,9 @@ bool Session::PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay, 
           Frame(kF1);
           replaySaved = true;
           Frame();
-        } else if (!rankingEntered && s.BannerCounter >= 200) {
+        } else if (!rankingEntered && s.BannerCounter >= 200 && s.NewRecordFlag) {
           rankingEntered = true;
+          result.rankingEntered = true;
           AnswerRankingView();
           Frame(kF3);
           rankingAnswer_.join();
@@ -502,7 +538,9 @@ bool Session::PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay, 
     }
   }
   if (!failure_.empty()) return false;
-  if (SceneManager.CurrentScene == SCENE_PLAY && CurrentPlayScene && CurrentPlayScene->State != PLAY_FADE_OUT) {
+  const bool left = SceneManager.CurrentScene != SCENE_PLAY || !CurrentPlayScene ||
+                    (CurrentPlayScene->State != PLAY_RESULT && CurrentPlayScene->State != PLAY_FADE_OUT);
+  if (!result.cleared || !left) {
     std::ostringstream text;
     text << result.stageFile << " not finished within " << frameLimit << " frames";
     if (!CurrentPlayScene->Heroes.empty()) {
@@ -516,6 +554,49 @@ bool Session::PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay, 
   if (GameProgress.lives < livesAtStart) result.misses = std::max(result.misses, livesAtStart - GameProgress.lives);
   if (outcome) *outcome = result;
   return true;
+}
+
+bool PlayWholeGame(Session& game, WholeGameRun* run) {
+  // Frames a stage may take before the run counts as stuck (about three minutes of play).
+  constexpr int kStageFrames = 12000;
+  if (!game.SetRankingEntryMode(1) || !game.ChooseTitleItem(0)) return false;
+  std::vector<const WorldMapNode*> nodes;
+  for (const WorldMapNode& node : WorldMap.nodes) nodes.push_back(&node);
+  std::sort(nodes.begin(), nodes.end(), [](const WorldMapNode* a, const WorldMapNode* b) { return a->column < b->column; });
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    StageOutcome outcome;
+    if (!game.EnterMapStage(nodes[i]->column) || !game.PlayStage(kStageFrames, &outcome, i == 0)) return false;
+    run->story.push_back(outcome);
+    if (!game.ReachScene(SCENE_WORLD_MAP, 1)) return false;
+    if (i == 0 && (!game.SaveFromMapMenu(0) || !game.SetAutoSave(true))) return false;
+  }
+  if (!game.SavedReplays().empty()) run->replay = game.SavedReplays().front();
+  if (!game.MapMenuToTitle()) return false;
+
+  ResetSaveData(GameProgress);
+  if (!game.ContinueFromSlot(0)) return false;
+  run->scoreAfterContinue = GameProgress.totalScore;
+  for (const WorldMapNode* node : nodes) {
+    const int s = node->entries.empty() ? -1 : node->entries.front().clearSwitch;
+    run->clearedAfterContinue.push_back(s >= 0 && s < static_cast<int>(GameProgress.switches.size())
+                                            ? GameProgress.switches[static_cast<size_t>(s)]
+                                            : -1);
+  }
+  if (!game.MapMenuToTitle()) return false;
+
+  if (!game.StartChallenge(0)) return false;
+  // The series goes on by itself from stage to stage; its last result offers the ranking.
+  for (int part = 0; part < 10 && SceneManager.CurrentScene != SCENE_CHALLENGE_SELECT; ++part) {
+    StageOutcome outcome;
+    if (!game.PlayStage(kStageFrames, &outcome, false, true)) return false;
+    run->challenge.push_back(outcome);
+    if (!game.RunUntil([] { return SceneManager.CurrentScene != SCENE_PLAY || (CurrentPlayScene && CurrentPlayScene->State == PLAY_MAIN); },
+                       900, "the next stage of the series or the challenge select"))
+      return false;
+  }
+  if (!game.ReachScene(SCENE_CHALLENGE_SELECT, 1)) return false;
+  game.Press(kButton2);
+  return game.ReachScene(SCENE_TITLE, 1);
 }
 
 }  // namespace wholegame

@@ -53,10 +53,12 @@ bool PutSampleGame(const std::string& gameDir, int direct3D);
 // One stage played to its end.
 struct StageOutcome {
   std::string stageFile;  // CurrentStage's path as loaded
+  std::string stageName;  // the progress record's name of it ("data\stg4\Stage01.")
   int frames = 0;         // displayed frames of play
   int misses = 0;         // lives lost on the way
   int score = 0;          // the run's score when it ended
   bool cleared = false;
+  bool rankingEntered = false;  // F3 on its result entered the run's records
 };
 
 class Session {
@@ -86,8 +88,11 @@ class Session {
   // Walks the world map's cursor to the node in that column, answers its question with yes
   // and waits until the stage plays.
   bool EnterMapStage(int column);
-  // The map menu from the world map: save to the slot row (asks to overwrite: yes).
+  // The map menu from the world map: save to the slot row (asks to overwrite: yes), auto-save
+  // switched on or off, and back to the title.
   bool SaveFromMapMenu(int slotRow);
+  bool SetAutoSave(bool on);
+  bool MapMenuToTitle();
   // The options: the ranking entry mode (row 3) set to a value, then back to the title.
   bool SetRankingEntryMode(int mode);
   // The challenge select: the stage at that row started.
@@ -104,6 +109,9 @@ class Session {
   // miss is continued from the continue menu. With saveReplay, F1 is pressed on the result so
   // the attempt's replay is written; with enterRanking, F3 enters the run's records.
   bool PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay = false, bool enterRanking = false);
+
+  // The scenes entered so far, in order (a scene kind each time the current scene changed).
+  const std::vector<int>& ScenesEntered() const { return scenes_; }
 
   // Replays written by F1 during this session (paths as the program names them).
   const std::vector<std::string>& SavedReplays() const { return savedReplays_; }
@@ -132,6 +140,7 @@ class Session {
   std::string failure_;
   int frames_ = 0;
   std::vector<std::uint32_t> input_;
+  std::vector<int> scenes_;
   std::vector<std::string> savedReplays_;
   std::string replayToLoad_;
   std::thread rankingAnswer_;
@@ -142,5 +151,20 @@ class Session {
   double lastX_ = 0;
   int lastPlayFrames_ = -1;
 };
+
+// What the whole-game script went through.
+struct WholeGameRun {
+  std::vector<StageOutcome> story;      // each world-map node's stage, in map order
+  std::vector<StageOutcome> challenge;  // the challenge series of the first row
+  std::vector<int> clearedAfterContinue;  // the nodes' clear switches read back from the save
+  int scoreAfterContinue = 0;             // the total score read back from the save
+  std::string replay;                   // the replay saved on the first stage's result
+};
+
+// The script the test and the benchmark run: the options' entry mode set to the fixed name; a
+// new story with every world-map stage played in map order, saved to slot 1 after the first and
+// auto-saved after the others; back to the title and continued from slot 1; then the first
+// challenge series played through, its run entered in the rankings with F3; back at the title.
+bool PlayWholeGame(Session& game, WholeGameRun* run);
 
 }  // namespace wholegame

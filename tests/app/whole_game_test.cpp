@@ -11,7 +11,7 @@
 #include "gfx/dd_blit.h"
 #include "gfx/graphics.h"
 #include "play/play_scene.h"
-#include "runtime/player_input.h"
+#include "play/run_progress.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "records/world_map.h"
@@ -24,12 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Trace {
-  int frame;
-  double x, y;
-  int score;
-  int hp;
-};
+std::string OnDisk(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
 
 class WholeGame : public ::testing::TestWithParam<int> {
  protected:
@@ -43,6 +41,13 @@ class WholeGame : public ::testing::TestWithParam<int> {
 };
 
 // Positions and score by playing frame of one attempt; a new attempt starts a new trace.
+struct Trace {
+  int frame;
+  double x, y;
+  int score;
+  int hp;
+};
+
 class AttemptTrace {
  public:
   void Add(const PlayScene& s) {
@@ -66,20 +71,17 @@ TEST_P(WholeGame, AReplaySavedInAStagePlaysTheSameRunFromTheTitle) {
   ASSERT_TRUE(game.EnterMapStage(WorldMap.nodes.at(0).column)) << game.Failure();
   AttemptTrace live;
   game.onPlayingFrame = [&](const PlayScene& s) { live.Add(s); };
-  game.PlayFrames(600);
-  ASSERT_EQ(game.Failure(), "");
-  ASSERT_GT(live.Frames().size(), 300u) << "the attempt was cut short";
-  // The hero got somewhere: the trace is no standstill.
-  EXPECT_GT(live.Frames().back().x - live.Frames().front().x, 320.0);
-  const size_t n = live.Frames().size();
-  game.Frame(wholegame::kF1);
+  wholegame::StageOutcome outcome;
+  // F1 on the result: the attempt that cleared the stage.
+  ASSERT_TRUE(game.PlayStage(12000, &outcome, true)) << game.Failure();
   ASSERT_EQ(game.SavedReplays().size(), 1u) << "F1 saved no replay";
   const std::string path = game.SavedReplays()[0];
-  std::string onDisk = path;
-  std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
-  EXPECT_TRUE(fs::is_regular_file(onDisk)) << path;
-  game.Frame();
-  ASSERT_TRUE(game.QuitToTitle()) << game.Failure();
+  EXPECT_TRUE(fs::is_regular_file(OnDisk(path))) << path;
+  const std::vector<Trace> attempt = live.Frames();
+  ASSERT_GT(attempt.size(), 60u);
+  EXPECT_GT(attempt.back().x - attempt.front().x, 640.0) << "the hero crossed the stage";
+  EXPECT_EQ(attempt.back().score, outcome.score);
+  ASSERT_TRUE(game.MapMenuToTitle()) << game.Failure();
 
   AttemptTrace replay;
   game.onPlayingFrame = [&](const PlayScene& s) { replay.Add(s); };
@@ -87,11 +89,12 @@ TEST_P(WholeGame, AReplaySavedInAStagePlaysTheSameRunFromTheTitle) {
   ASSERT_TRUE(game.ChooseTitleItem(4)) << game.Failure();
   ASSERT_TRUE(game.ReachScene(SCENE_PLAY, PLAY_MAIN, 900)) << game.Failure();
   EXPECT_EQ(SceneManager.TitleItem, 4);
-  ASSERT_TRUE(game.RunUntil([&] { return replay.Frames().size() >= n; }, static_cast<int>(n) + 600,
+  const size_t n = attempt.size();
+  ASSERT_TRUE(game.RunUntil([&] { return replay.Frames().size() >= n; }, static_cast<int>(n) + 900,
                             "the replay's frames"))
       << game.Failure();
   for (size_t i = 0; i < n; ++i) {
-    const Trace& a = live.Frames()[i];
+    const Trace& a = attempt[i];
     const Trace& b = replay.Frames()[i];
     ASSERT_EQ(a.frame, b.frame);
     ASSERT_TRUE(a.x == b.x && a.y == b.y && a.score == b.score && a.hp == b.hp)
@@ -99,6 +102,11 @@ TEST_P(WholeGame, AReplaySavedInAStagePlaysTheSameRunFromTheTitle) {
         << ", replay (" << b.x << ", " << b.y << ") score " << b.score << " hp " << b.hp;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, WholeGame, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("Software") : std::string("OpenGl");
+                         });
 
 // The picture the README shows: the first story stage a few seconds into the scripted play.
 TEST(WholeGameScreenshot, WritesASampleStageForTheReadme) {
@@ -122,10 +130,5 @@ TEST(WholeGameScreenshot, WritesASampleStageForTheReadme) {
   const auto colours = std::unique(rgb.begin(), rgb.end()) - rgb.begin();
   EXPECT_GT(colours, 24) << "the frame shows a drawn stage, not a fill";
 }
-
-INSTANTIATE_TEST_SUITE_P(BackEnds, WholeGame, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 0 ? std::string("Software") : std::string("OpenGl");
-                         });
 
 }  // namespace
