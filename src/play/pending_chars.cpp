@@ -1,7 +1,7 @@
-// Least forms of the other characters, items, shots and block characters until those land (see
+// Least forms of the other characters, items and block characters until those land (see
 // play/play_calls.h). Characters here are set up from their definitions, run their flows, fall
 // and are stopped by the map; they carry no activity ranges.
-// Items stand where they were placed; shots fly in a straight line and are never stopped.
+// Items stand where they were placed.
 #include <algorithm>
 
 #include "actors/enemy_chara.h"
@@ -152,12 +152,7 @@ void ItemObject::PlaceItemAtTile(int column, int row) {
 // Least form: items keep their place when scaled.
 void ItemObject::AdjustAfterScale(int, int) {}
 
-// ---- shots ----
-
-// Least form: no guidance; shots fly as they were launched.
-void RunShotGuidance(ShotObject&) {}
-
-// ---- drawing of items and shots ----
+// ---- drawing of items ----
 
 // Least form: the item's first picture from the item sheet; no animation, overlay or hiding.
 void DrawItem(ItemObject& item, DDSURFACEDATA* target, int) {
@@ -165,15 +160,7 @@ void DrawItem(ItemObject& item, DDSURFACEDATA* target, int) {
   SpriteCell(src, SPRITE_ITEM, item.Def.graphicKind, item.Def.graphicNumber, 0, 0, 0);
   DDBltFast(target, item.ScreenLeft, item.ScreenTop, 32, 32, src.facingSurface, src.sourceX, src.sourceY, DDBLT_KEYED);
 }
-// Least form: the shot's 16 x 16 picture centred in its padded 32 x 32 cell.
-void DrawShot(ShotObject& shot, DDSURFACEDATA* target) {
-  SpriteSource src;
-  SpriteCell(src, SPRITE_CHARACTER, GRAPHIC_SHOT, shot.Settings.graphic, 0, shot.Facing, 0);
-  DDBltFast(target, shot.ScreenLeft, shot.ScreenTop, 32, 32, src.facingSurface, src.sourceX, src.sourceY,
-            DDBLT_KEYED);
-}
 // Least form: carried items show no icon.
 void DrawCarriedItemIcon(EnemyChara&, DDSURFACEDATA*) {}
-// Least form: items and shots lie in the middle depth layer.
+// Least form: items lie in the middle depth layer.
 int ItemLayer(const ItemObject&) { return 3; }
-int ShotLayer(const ShotObject&) { return 3; }
