@@ -45,7 +45,8 @@ bool OverlapsBlockChara(const MovableObject& object);
 void DrawItem(ItemObject& item, DDSURFACEDATA* target, int hold);
 // frozen 1: the shot's animation does not advance.
 void DrawShot(ShotObject& shot, DDSURFACEDATA* target, int frozen);
-void DrawCarriedItemIcon(EnemyChara& chara, DDSURFACEDATA* target);
+// The icon over a character of the item it carries; frozen 1: its cycle does not advance.
+void DrawCarriedItemIcon(EnemyChara& chara, DDSURFACEDATA* target, int frozen);
 // The depth layer (0..7) an item or a shot is drawn in when the stage draws by depth.
 int ItemLayer(const ItemObject& item);
 int ShotLayer(const ShotObject& shot);
