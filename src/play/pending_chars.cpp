@@ -14,13 +14,6 @@
 #include "play/play_calls.h"
 #include "records/stage_data.h"
 
-// Least form: block characters crush nothing.
-int CollideBlockCharas(CharaObject&, PlayScene::CharaListType&) { return 0; }
-// Least form: riders are not carried.
-void CarryRider(CharaObject&, PlayScene::CharaListType&) {}
-// Least form: there are no block characters to overlap.
-bool OverlapsBlockChara(const MovableObject&) { return false; }
-
 // ---- other characters ----
 
 void EnemyChara::InitEnemyChara(int serial, const CharacterDefinition& definition, const ItemObject* carried,
