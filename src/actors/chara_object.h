@@ -151,7 +151,10 @@ class CharaObject : public MovableObject {
   int ObjectUnderFeet = kNoSerial;  // serial of the block character stood on
   int PreviousObjectUnderFeet = kNoSerial;
   int CrushGrace = 0;
-  int FrameMoveFlags[4] = {};  // per-frame movement words, cleared by the play scene every frame
+  // Per-frame movement words, cleared by the play scene every frame: 0 and 1 the screen anchor
+  // flags of x and y (set by a warp to screen coordinates, cleared by moves), 2 and 3 the anchored
+  // screen x and y.
+  int FrameMoveFlags[4] = {};
   int Dying = 0;
   int DyingDisplayCounter = 0;
   int ContactLeft = 0, ContactRight = 0, ContactTop = 0, ContactBottom = 0;
