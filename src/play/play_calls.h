@@ -26,7 +26,7 @@ void DrawHero(HeroChara& hero, DDSURFACEDATA* target, int frozen);
 // The limited view of the hero's definition, over the whole target.
 void DrawViewMask(HeroChara& hero, DDSURFACEDATA* target);
 
-// ---- chars: group hits, block characters, items and deaths (pending_chars.cpp) ----
+// ---- chars: group hits, block characters, items and deaths ----
 // Non-zero when the frame must stop.
 int CheckHpDeaths();
 // 2 when the object is crushed.
