@@ -4,11 +4,6 @@
 #include "flows/flow_commands.h"
 
 // ---- object commands (characters, items, shots) ----
-void ShotCommand(CharaObject&, CommandRunState&) {}                        // launches the shot pattern
-void SwordCommand(CharaObject&, CommandRunState&) {}                       // creates the sword
-void SummonBlockCommand(CharaObject&, CommandRunState&) {}                 // summons or removes blocks
-void SummonCharaCommand(CharaObject&, CommandRunState&) {}                 // summons characters
-void SummonItemCommand(CharaObject&, CommandRunState&) {}                  // summons items
 int StageClearCommand(CharaObject&, const CommandRecord&) { return 0; }    // clears the stage (result 1)
 int GameWaitCommand(CharaObject&, const CommandRecord&) { return 0; }      // holds the game for a time
 int WarpCommand(CharaObject&, const CommandRecord&) { return 0; }          // moves the character at once
