@@ -1,4 +1,4 @@
-// Least forms of the shots and block characters until those land (see play/play_calls.h).
+// Least forms of the shots until those land (see play/play_calls.h).
 // Shots fly in a straight line and are never stopped.
 #include <algorithm>
 
@@ -11,13 +11,6 @@
 #include "gfx/graphics.h"
 #include "play/play_calls.h"
 #include "records/stage_data.h"
-
-// Least form: block characters crush nothing.
-int CollideBlockCharas(CharaObject&, PlayScene::CharaListType&) { return 0; }
-// Least form: riders are not carried.
-void CarryRider(CharaObject&, PlayScene::CharaListType&) {}
-// Least form: there are no block characters to overlap.
-bool OverlapsBlockChara(const MovableObject&) { return false; }
 
 // ---- shots ----
 
