@@ -3,7 +3,9 @@
 
 #include <cmath>
 
-const double kPatternK = 1.0 / std::sqrt(2.0);
+// The placements' own rounding of 1 / sqrt 2 (one unit in the last place above the quotient):
+// their truncations depend on it.
+const double kPatternK = 0.7071067811865476;
 
 namespace {
 
@@ -33,6 +35,8 @@ Aux Auxiliary(const PatternFirer& f, const PatternObjects& o) {
 }
 
 int Trunc(double v) { return static_cast<int>(v); }
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
 
 void AddOffsets(PatternPlacement& p, const PatternObjects& o) {
   p.baseX += o.offsetX;
@@ -122,9 +126,224 @@ void PlaceAtFirerCentre(PatternPlacement& p, const PatternFirer& f, const Patter
 
 void SpawnBaseAtAngle(PatternPlacement& p, const PatternFirer& f, const PatternObjects& o, int angle) {
   const double K = kPatternK;
-  const double phi = (angle + 225) * (3.14159265358979323846 / 180.0);
+  const double phi = (angle + 225) * kDegreesToRadians;
   const double t = K * ((o.w >> 1) + f.R - f.L - (f.W >> 1) + 1);
   const double r = K * (f.B + (o.h >> 1) - f.T - (f.H >> 1) + 1);
   p.baseX = Trunc(f.L + (f.W >> 1) + f.cx + r * std::sin(phi) + t * std::cos(phi) - (o.w >> 1));
   p.baseY = Trunc(f.T + (f.H >> 1) + f.cy + t * std::sin(phi) - r * std::cos(phi) - (o.h >> 1));
+}
+
+int DirectionBaseAngle(int direction) {
+  switch (direction) {
+    case 3: return 180;
+    case 6: return 90;
+    case 7: return 270;
+    case 8: return 45;
+    case 9: return 315;
+    case 10: return 135;
+    case 11: return 225;
+    default: return 0;
+  }
+}
+
+void VelocityAtAngle(double& vx, double& vy, double degrees, double speed) {
+  const double r = degrees * kDegreesToRadians;
+  vx = -std::cos(r) * speed;
+  vy = -std::sin(r) * speed;
+}
+
+namespace {
+
+// The firer's centre in map pixels with the record's offsets: where a rotated row aims from.
+int AimFromCentre(const PatternFirer& f, const PatternObjects& o, const PatternAngle& a, double& speed) {
+  const int x = static_cast<int>(f.cx) + f.L + (f.W >> 1) + o.offsetX;
+  const int y = static_cast<int>(f.cy) + f.T + (f.H >> 1) + o.offsetY;
+  return a.aimAt(x, y, speed);
+}
+
+}  // namespace
+
+void PlaceStraightAAngled(PatternPlacement& p, const PatternFirer& f, const PatternObjects& o, int direction,
+                          const PatternAngle& a) {
+  const int w2 = o.w >> 1, h2 = o.h >> 1;
+  double speed = o.v;
+  if (!a.rotateRow) {
+    PlaceStraightA(p, f, o, direction);
+    const int angle = (a.aimAt ? a.aimAt(p.baseX + w2, p.baseY + h2, speed) : DirectionBaseAngle(direction)) + a.angle;
+    VelocityAtAngle(p.vx, p.vy, angle, speed);
+    return;
+  }
+  int angle = a.aimAt ? AimFromCentre(f, o, a, speed) + a.angle : a.angle + DirectionBaseAngle(direction);
+  SpawnBaseAtAngle(p, f, o, angle);
+  if (a.aimAt) angle = a.aimAt(p.baseX + o.offsetX + w2, p.baseY + o.offsetY + h2, speed) + a.angle;
+  const double r = angle * kDegreesToRadians;
+  const double s = std::sin(r), c = std::cos(r);
+  const int G = o.spacing * 16, g = o.spacing * 8;
+  const double P = (o.n - 1) * (g + w2), Q = (o.n - 1) * (g + h2);
+  // The row runs across the firing direction, centred on the spot next to the firer.
+  if ((s >= 0) == (c >= 0)) {
+    p.baseX = Trunc(p.baseX - s * P);
+    p.rowX = Trunc(s * (G + o.w));
+    p.baseY = Trunc(p.baseY + c * Q);
+    p.rowY = Trunc(-c * (G + o.h));
+  } else {
+    p.baseX = Trunc(p.baseX + s * P);
+    p.rowX = Trunc(-s * (G + o.w));
+    p.baseY = Trunc(p.baseY - c * Q);
+    p.rowY = Trunc(c * (G + o.h));
+  }
+  AddOffsets(p, o);
+  p.vx = -c * speed;
+  p.vy = -s * speed;
+}
+
+void PlaceStraightBAngled(PatternPlacement& p, const PatternFirer& f, const PatternObjects& o, int direction,
+                          const PatternAngle& a) {
+  double speed = o.v;
+  PlaceStraightB(p, f, o, direction);
+  const int aim = a.aimAt ? a.aimAt(p.baseX + (o.w >> 1), p.baseY + (o.h >> 1), speed) : DirectionBaseAngle(direction);
+  VelocityAtAngle(p.vx, p.vy, aim + a.angle, speed);
+}
+
+void PlaceSpreadAngled(PatternPlacement& p, const PatternFirer& f, const PatternObjects& o, int direction,
+                       const PatternAngle& a) {
+  if (!a.rotateRow) {
+    PlaceSpread(p, f, o, direction);
+    return;
+  }
+  double speed = o.v;
+  const int angle = (a.aimAt ? AimFromCentre(f, o, a, speed) : DirectionBaseAngle(direction)) + a.angle;
+  SpawnBaseAtAngle(p, f, o, angle);
+  AddOffsets(p, o);
+}
+
+double SpreadAngleOf(double centre, int spacing, int n, int k) {
+  const double first = n % 2 != 0 ? centre - spacing * (n / 2) : centre - spacing * (n / 2 - 0.5);
+  return first + k * spacing;
+}
+
+double RingAngleOf(double a, int n, int k) { return n > 0 ? a + k * 360.0 / n : a; }
+
+void PlaceLightning(PatternPlacement& p, const PatternFirer& f, const PatternObjects& o, int direction) {
+  const double K = kPatternK, v = o.v;
+  const int fx = static_cast<int>(f.cx), fy = static_cast<int>(f.cy);
+  const int W2 = f.W >> 1, H2 = f.H >> 1;
+  const int w = o.w, h = o.h;
+  const int m = o.lineCount;
+  const int c = o.lineSpacing * 16;
+  const int e = ((m - 1) >> 1) * c;
+  const int shift = m % 2 != 0 ? e : e + (c >> 1);  // centres the lines on the origin's centre line
+  const int t = o.noGap ? 0 : o.spacing * 16;
+  const bool lines = m >= 2;
+  const int k = Trunc(K * shift), cK = Trunc(c * K);
+  switch (direction) {
+    case 2:
+    case 3: {
+      p.baseX = direction == 2 ? Trunc(f.cx + 640 - w) : fx;
+      p.baseY = fy + f.T + H2 - (h >> 1);
+      p.rowX = direction == 2 ? -(w + t) : w + t;
+      p.rowY = 0;
+      p.vx = direction == 2 ? -v : v;
+      p.vy = 0;
+      if (lines) p.lineX = 0, p.lineY = c, p.baseY -= shift;
+      break;
+    }
+    case 6:
+    case 7: {
+      p.baseX = fx + f.L + W2 - (w >> 1);
+      p.baseY = direction == 6 ? Trunc(f.cy + 480 - h) : fy;
+      p.rowX = 0;
+      p.rowY = direction == 6 ? -(h + t) : h + t;
+      p.vx = 0;
+      p.vy = direction == 6 ? -v : v;
+      if (lines) p.lineX = c, p.lineY = 0, p.baseX -= shift;
+      break;
+    }
+    case 8: {
+      const int a = 640 - f.L - W2, b = 480 - H2 - f.T;
+      if (a < b) {
+        p.baseX = Trunc(f.cx + 640 - w);
+        p.baseY = Trunc(f.cy + f.T + H2 + a - h);
+      } else {
+        p.baseX = Trunc(f.cx + f.L + W2 + b - w);
+        p.baseY = Trunc(f.cy + 480 - h);
+      }
+      p.rowX = Trunc(K * -(w + t));
+      p.rowY = Trunc(K * -(h + t));
+      p.vx = -v * K;
+      p.vy = -v * K;
+      if (lines) p.lineX = cK, p.lineY = -cK, p.baseX -= k, p.baseY += k;
+      break;
+    }
+    case 9: {
+      const int a = 640 - f.L - W2, b = f.T + H2;
+      if (a < b) {
+        p.baseX = Trunc(f.cx + 640 - w);
+        p.baseY = Trunc(f.cy + f.T + H2 - a);
+      } else {
+        p.baseX = Trunc(f.cx + f.L + W2 + b - w);
+        p.baseY = fy;
+      }
+      p.rowX = Trunc(K * -(w + t));
+      p.rowY = Trunc(K * (h + t));
+      p.vx = -v * K;
+      p.vy = v * K;
+      if (lines) p.lineX = cK, p.lineY = cK, p.baseX -= k, p.baseY -= k;
+      break;
+    }
+    case 10: {
+      const int a = f.L + W2, b = 480 - H2 - f.T;
+      if (a < b) {
+        p.baseX = fx;
+        p.baseY = Trunc(f.cy + f.T + H2 + a - h);
+      } else {
+        p.baseX = Trunc(f.cx + a - b);
+        p.baseY = Trunc(f.cy + 480 - h);
+      }
+      p.rowX = Trunc(K * (w + t));
+      p.rowY = Trunc(K * -(h + t));
+      p.vx = v * K;
+      p.vy = -v * K;
+      if (lines) p.lineX = cK, p.lineY = cK, p.baseX -= k, p.baseY -= k;
+      break;
+    }
+    case 11: {
+      const int a = f.L + W2, b = f.T + H2;
+      if (a < b) {
+        p.baseX = fx;
+        p.baseY = Trunc(f.cy + f.T + H2 - a);
+      } else {
+        p.baseX = Trunc(f.cx + a - b);
+        p.baseY = fy;
+      }
+      p.rowX = Trunc(K * (w + t));
+      p.rowY = Trunc(K * (h + t));
+      p.vx = v * K;
+      p.vy = v * K;
+      if (lines) p.lineX = cK, p.lineY = -cK, p.baseX -= k, p.baseY += k;
+      break;
+    }
+    default: return;
+  }
+  AddOffsets(p, o);
+}
+
+void PlaceLightningAngled(PatternPlacement& p, const PatternFirer& f, const PatternObjects& o, int direction,
+                          int angle) {
+  PlaceLightning(p, f, o, direction);
+  VelocityAtAngle(p.vx, p.vy, DirectionBaseAngle(direction) + angle, o.v);
+}
+
+void PlaceSurround(PatternPlacement& p, const PatternFirer& f, const PatternObjects& o) {
+  p.baseX = Trunc(f.L + (f.W >> 1) + f.cx - (o.w >> 1) + o.offsetX);
+  p.baseY = Trunc(f.T + (f.H >> 1) + f.cy - (o.h >> 1) + o.offsetY);
+}
+
+void SurroundObjectAt(int& x, int& y, double& vx, double& vy, const PatternPlacement& p, const PatternObjects& o,
+                      double degrees) {
+  const double r = o.spacing * 16;
+  const double a = degrees * kDegreesToRadians;
+  x = Trunc(r * std::cos(a) + 0.5) + p.baseX;
+  y = Trunc(r * std::sin(a) + 0.5) + p.baseY;
+  VelocityAtAngle(vx, vy, degrees, o.v);
 }
