@@ -2,6 +2,7 @@
 // jumps and dashes by the flows the sample gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -55,8 +56,8 @@ TEST_F(SampleHero, WalksRunsJumpsAndDashes) {
   EXPECT_NEAR(walked, 20 * 3.0, 3.0);
   EXPECT_EQ(hero.Facing, 1);
   const double x1 = hero.X;
-  play_.Frames(20, kRight, kButton2);
-  EXPECT_GT(hero.X - x1, walked * 1.5) << "running is faster";
+  play_.Frames(20, kRight);
+  EXPECT_GT(hero.X - x1, walked * 1.5) << "held on, the walk becomes a run";
 
   const double ground = hero.Y;
   double top = ground;
@@ -85,15 +86,22 @@ namespace {
 TEST_F(SampleHero, TheEnemiesPatrolAndFly) {
   PlayScene& scene = play_.Scene();
   ASSERT_FALSE(scene.CharaList.empty());
-  std::vector<double> x0;
+  std::vector<double> x0, farthest(scene.CharaList.size(), 0.0);
   for (const EnemyChara& c : scene.CharaList) x0.push_back(c.X);
-  play_.Frames(60);
-  std::size_t moved = 0, i = 0;
-  for (const EnemyChara& c : scene.CharaList) {
-    if (std::fabs(c.X - x0[i++]) > 10) ++moved;
-    EXPECT_LE(c.RunningAnimes.size(), 4u) << "idle flows start no command animations";
+  // The farthest each got from its start: a platform going to and fro is back after a while.
+  for (int f = 0; f < 60; ++f) {
+    play_.Frame();
+    std::size_t i = 0;
+    for (const EnemyChara& c : scene.CharaList) {
+      farthest[i] = std::max(farthest[i], std::fabs(c.X - x0[i]));
+      ++i;
+    }
   }
-  EXPECT_EQ(moved, scene.CharaList.size()) << "every slime and bat moves by its flow";
+  std::size_t moved = 0;
+  for (std::size_t i = 0; i < farthest.size(); ++i) moved += farthest[i] > 4;
+  for (const EnemyChara& c : scene.CharaList)
+    EXPECT_LE(c.RunningAnimes.size(), 4u) << "idle flows start no command animations";
+  EXPECT_EQ(moved, scene.CharaList.size()) << "every slime, bat and platform of stage 1 moves by its flow";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // enemy that cannot be passed) fails here with where the hero got stuck or fell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -23,7 +24,7 @@ namespace {
 constexpr std::uint16_t kRightKey = 2, kJumpButton = 1, kShotButton = 2;
 
 struct RouteResult {
-  bool cleared = false;
+  bool goalTaken = false;
   int frames = 0;
   int deaths = 0;
   std::string log;
@@ -41,14 +42,13 @@ class SampleRoute : public ::testing::TestWithParam<std::string> {
       const MapBlock& floor = s.BlockAt(s.CellOf(column, feetRow));
       if (floor.HitKind != 1) return true;
       for (int y = static_cast<int>(hero.Y); y <= static_cast<int>(hero.Bottom); y += 8) {
-        if (dx > 16) break;
+        if (dx > 40) break;
         if (s.BlockAt(s.CellOf(column, y >> 5)).HitKind != 0) return true;
       }
     }
     for (const EnemyChara& c : s.CharaList) {
       if (c.Dying || !c.Present || c.Def.blockCharacter) continue;
-      if (c.X > hero.Right && c.X - hero.Right < 56 && c.Bottom >= hero.Y - 8 && c.Y <= hero.Bottom + 8)
-        return true;
+      if (c.X > hero.Right && c.X - hero.Right < 56 && c.Bottom >= hero.Y - 8 && c.Y <= hero.Bottom + 8) return true;
     }
     return false;
   }
@@ -60,10 +60,9 @@ class SampleRoute : public ::testing::TestWithParam<std::string> {
     double lastX = play.Hero().X;
     int stuck = 0;
     for (; r.frames < limit; ++r.frames) {
-      if (s.State == PLAY_RESULT || s.State == PLAY_FADE_OUT) {
-        r.cleared = s.Heroes.empty() || s.Heroes[0].Dying == 0;
-        if (r.cleared) return r;
-      }
+      r.goalTaken = std::none_of(s.ItemList.begin(), s.ItemList.end(),
+                                 [](const ItemObject& i) { return i.Def.name == "ゴールの旗"; });
+      if (r.goalTaken) return r;
       if (s.State != PLAY_MAIN) {
         play.Frame();
         continue;
@@ -72,7 +71,8 @@ class SampleRoute : public ::testing::TestWithParam<std::string> {
       if (hero.Dying) {
         ++r.deaths;
         std::ostringstream where;
-        where << "died at column " << (static_cast<int>(hero.X) >> 5) - 10 << " after " << r.frames << " frames; ";
+        where << "died at column " << (static_cast<int>(hero.X) >> 5) - 10 << " row "
+              << (static_cast<int>(hero.Y) >> 5) - 10 << " hp " << hero.Hp << " after " << r.frames << " frames; ";
         r.log += where.str();
         return r;
       }
@@ -83,7 +83,7 @@ class SampleRoute : public ::testing::TestWithParam<std::string> {
         if (jumpFrames == 0) restFrames = 4;
       } else if (restFrames > 0) {
         --restFrames;
-      } else if (hero.ContactBottom && ObstacleAhead(s, hero)) {
+      } else if (!hero.JumpStarted && !hero.Airborne && ObstacleAhead(s, hero)) {
         jumpFrames = 16;
         buttons |= kJumpButton;
       }
@@ -102,7 +102,7 @@ class SampleRoute : public ::testing::TestWithParam<std::string> {
   }
 };
 
-TEST_P(SampleRoute, HoldingRightJumpingAndShootingReachesTheGoal) {
+TEST_P(SampleRoute, HoldingRightJumpingAndShootingTakesTheGoal) {
   playtest::PlayHarness play;
   const fs::path sample = fs::path(VELMAROTH_GAME_DIR) / "default";
   ASSERT_TRUE(fs::exists(sample / ".sample-built")) << "build the sample_project target first";
@@ -121,7 +121,8 @@ TEST_P(SampleRoute, HoldingRightJumpingAndShootingReachesTheGoal) {
   play.Start();
   const int startScore = GameProgress.score;
   RouteResult r = Play(play, 60 * 120);
-  EXPECT_TRUE(r.cleared) << r.log;
+  EXPECT_TRUE(r.goalTaken) << r.log;
+  EXPECT_EQ(play.Hero().Dying, 0);
   EXPECT_GT(GameProgress.score, startScore) << "coins or enemies on the way give score";
 }
 

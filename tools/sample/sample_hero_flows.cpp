@@ -60,7 +60,8 @@ std::vector<FlowRecord> HeroFlows() {
   tap.maximumHold = 8;
   KeyConditionRecord gap = Keys({}, 0, 1);
   gap.keyStates[kKeyRight] = 2;  // released again
-  FlowRecord dash = KeyFlow("ダッシュ", kMoveSwitch, 0, {tap, gap, Keys({kKeyRight}, 0, 1)}, {Move(kAhead, kDashTenths, 3)});
+  FlowRecord dash =
+      KeyFlow("ダッシュ", kMoveSwitch, 0, {tap, gap, Keys({kKeyRight}, 0, 1)}, {Move(kAhead, kDashTenths, 3)});
   dash.keyAllowance = 6;
   flows.push_back(dash);
   // Held long enough, a walk becomes a run.

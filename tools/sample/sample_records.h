@@ -11,8 +11,16 @@
 namespace sample {
 
 // Key slots of a key condition.
-enum KeySlot { kKeyLeft = 1, kKeyRight = 2, kKeyUpLeft = 5, kKeyDownLeft = 6, kKeyUpRight = 7, kKeyDownRight = 8,
-               kButton1 = 11, kButton2 = 12 };
+enum KeySlot {
+  kKeyLeft = 1,
+  kKeyRight = 2,
+  kKeyUpLeft = 5,
+  kKeyDownLeft = 6,
+  kKeyUpRight = 7,
+  kKeyDownRight = 8,
+  kButton1 = 11,
+  kButton2 = 12
+};
 
 // Direction codes of moves and shots.
 enum Direction { kAhead = 0, kBehind = 1, kLeft = 2, kRight = 3, kUp = 6, kDown = 7 };

@@ -295,121 +295,120 @@ StageData BuildStage(const SampleStageLayout& layout, const CommonPaletteRecord&
   return stage;
 }
 
-// Rows of a stage: '#' ground, 'B' brick, 'R' rock, 'C' castle stone, '=' platform, '^' spikes,
-// 'H' hero, 'S' slime, 'V' bat, 'T' cannon, 'K' golem, 'M' moving platform, 'o' coin,
-// '+' heart, 'U' life-up fruit, 'G' goal. 15 rows: the screen height.
+// A stage drawn as rows of letters: '#' ground, 'B' brick, 'R' rock, 'C' castle stone,
+// '=' platform, '^' spikes, 'H' hero, 'S' slime, 'V' bat, 'T' cannon, 'K' golem,
+// 'M' moving platform, 'o' coin, '+' heart, 'U' life-up fruit, 'G' goal. 15 rows (the screen
+// height): the ground is rows 12 and 13 over a bottom row, walls close both ends.
+class Course {
+ public:
+  Course(int width, char ground, bool roof) : ground_(ground), rows_(15, std::string(static_cast<size_t>(width), ' ')) {
+    for (int y = 12; y < 15; ++y) Fill(0, y, width, ground);
+    for (std::string& row : rows_) row.front() = row.back() = ground == '#' ? 'B' : ground;
+    if (roof) Fill(0, 0, width, ground);
+    Put(3, 11, 'H');
+  }
+  // A gap in the ground with spikes at its bottom.
+  Course& Pit(int x, int w) {
+    Fill(x, 12, w, ' ');
+    Fill(x, 13, w, '^');
+    return *this;
+  }
+  // The ground raised by one tile.
+  Course& Step(int x, int w, char c = 0) { return Fill(x, 11, w, c ? c : ground_); }
+  Course& Coins(int x, int y, int n) {
+    for (int i = 0; i < n; ++i) Put(x + 2 * i, y, 'o');
+    return *this;
+  }
+  Course& Ledge(int x, int y, int w) { return Fill(x, y, w, '='); }
+  Course& Put(int x, int y, char c) {
+    rows_[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
+    return *this;
+  }
+  // The goal at the right end.
+  std::vector<std::string> Finish() {
+    Put(static_cast<int>(rows_[0].size()) - 4, 11, 'G');
+    return rows_;
+  }
+
+ private:
+  Course& Fill(int x, int y, int w, char c) {
+    for (int i = x; i < x + w; ++i) rows_[static_cast<size_t>(y)][static_cast<size_t>(i)] = c;
+    return *this;
+  }
+  char ground_;
+  std::vector<std::string> rows_;
+};
+
+// Obstacles stand at least ten tiles apart: one running jump clears one of them and lands on
+// open ground before the next.
+std::vector<std::string> Meadow() {
+  return Course(100, '#', false)
+      .Coins(6, 11, 4).Coins(7, 10, 3)
+      .Put(17, 11, 'S')
+      .Pit(26, 2)
+      .Coins(30, 11, 3).Ledge(29, 8, 6).Coins(30, 7, 3)
+      .Step(40, 10).Put(45, 10, 'S')
+      .Pit(60, 3).Put(60, 12, 'M')
+      .Put(68, 7, 'V').Put(70, 11, '+')
+      .Put(80, 11, '^')
+      .Put(88, 11, 'S').Coins(90, 11, 3)
+      .Finish();
+}
+
+std::vector<std::string> Cave() {
+  return Course(110, 'R', true)
+      .Coins(6, 11, 4)
+      .Put(15, 11, 'S')
+      .Pit(26, 3)
+      .Coins(32, 11, 3).Put(36, 7, 'V')
+      .Put(44, 11, 'T')
+      .Step(54, 12).Put(60, 7, 'V').Coins(56, 10, 4)
+      .Put(72, 11, 'U')
+      .Pit(80, 3)
+      .Put(92, 11, 'T').Coins(86, 11, 2)
+      .Put(100, 11, '^')
+      .Finish();
+}
+
+std::vector<std::string> Castle() {
+  return Course(120, 'C', true)
+      .Coins(6, 11, 3)
+      .Put(14, 11, 'T')
+      .Pit(24, 3)
+      .Put(30, 7, 'V').Put(36, 7, 'V').Coins(31, 11, 3)
+      .Put(44, 11, 'S')
+      .Step(54, 8, 'B').Put(58, 10, 'T')
+      .Pit(70, 3)
+      .Put(78, 11, '+').Put(84, 7, 'V')
+      .Put(106, 10, 'K').Coins(92, 11, 3)
+      .Finish();
+}
+
+std::vector<std::string> ChallengeRun() {
+  return Course(62, '#', false).Coins(6, 11, 5).Put(21, 11, 'S').Coins(26, 11, 5).Coins(27, 10, 4).Put(44, 11, 'S')
+      .Coins(48, 11, 4).Finish();
+}
+
+std::vector<std::string> ChallengeJump() {
+  return Course(62, '#', false).Coins(6, 11, 3).Pit(14, 2).Put(20, 7, 'V').Coins(21, 11, 3).Pit(30, 2)
+      .Put(38, 7, 'V').Coins(37, 11, 3).Pit(46, 2).Coins(51, 11, 3).Finish();
+}
+
+std::vector<std::string> ChallengeShoot() {
+  return Course(62, '#', false).Coins(6, 11, 3).Put(16, 11, 'T').Coins(20, 11, 2).Put(30, 11, '^').Coins(34, 11, 2)
+      .Put(44, 11, 'T').Put(52, 11, 'S').Finish();
+}
+
 const std::vector<SampleStageLayout> kStoryLayouts = {
-    {"default\\stg4\\Stage01.stg4_000", "はじまりの草原", kSampleBgmMeadow, 300,
-     {
-         "B                                                                                                  B",
-         "B                                                                                                  B",
-         "B                                                                                                  B",
-         "B                                                                                                  B",
-         "B                                                                                                  B",
-         "B                                                                                                  B",
-         "B                          o o o                                                                   B",
-         "B                         =======                       V                                          B",
-         "B      o o o                                                                 o o o                 B",
-         "B                                                                   +                              B",
-         "B                                       S                                                          B",
-         "B  H            S               ###################                     ^      S         o o o  G  B",
-         "B#####################  ########################### M   ###########################################B",
-         "B#####################^^###########################^^^^^###########################################B",
-         "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-     }},
-    {"default\\stg4\\Stage02.stg4_000", "うすぐらい洞窟", kSampleBgmCave, 300,
-     {
-         "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR",
-         "R                                                                                                            R",
-         "R                                                                                                            R",
-         "R                                                                                                            R",
-         "R                                                                                                            R",
-         "R                                                                                                            R",
-         "R                     V                                     V        V                                      R",
-         "R                                          o o o                                                             R",
-         "R        o o o                            =======                                  o o o                     R",
-         "R                                                                                                            R",
-         "R                                                    RRRRRRRRRRRRRRRRRRRRR                                   R",
-         "R  H        S           S                T          RR                   U        S        ^ ^          T   G R",
-         "RRRRRRRRRRRRRRRRRRRRRRRRRRRR   RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR   RRRRRRRRRRRRRRRRRRRRRRRRRRRRR",
-         "RRRRRRRRRRRRRRRRRRRRRRRRRRRR^^^RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR^^^RRRRRRRRRRRRRRRRRRRRRRRRRRRRR",
-         "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR",
-     }},
-    {"default\\stg4\\Stage03.stg4_000", "さいごの城", kSampleBgmCastle, 300,
-     {
-         "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC",
-         "C                                                                                                                      C",
-         "C                                                                                                                      C",
-         "C                                                                                                                      C",
-         "C                                                                                                                      C",
-         "C                                                                                                                      C",
-         "C                     V         V                                            V          V                              C",
-         "C                                                                                                                      C",
-         "C         o o o                             o o o                 o o o                                                C",
-         "C                                          =======                                                                     C",
-         "C                                                                                                                      C",
-         "C  H            T               S                  BBBBBBBBBBT         +                      C               K    G  C",
-         "CCCCCCCCCCCCCCCCCCCCCCCCC   CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC   CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC",
-         "CCCCCCCCCCCCCCCCCCCCCCCCC^^^CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC^^^CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC",
-         "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC",
-     }},
+    {"default\\stg4\\Stage01.stg4_000", "はじまりの草原", kSampleBgmMeadow, 300, Meadow()},
+    {"default\\stg4\\Stage02.stg4_000", "うすぐらい洞窟", kSampleBgmCave, 300, Cave()},
+    {"default\\stg4\\Stage03.stg4_000", "さいごの城", kSampleBgmCastle, 300, Castle()},
 };
 
 const std::vector<SampleStageLayout> kChallengeLayouts = {
-    {"", "チャレンジ１　はしれ！", kSampleBgmChallenge, 120,
-     {
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B        o o o o o              o o o o o          o o o     B",
-         "B                                                            B",
-         "B                                                            B",
-         "B  H                 S                       S            G  B",
-         "B############################################################B",
-         "B############################################################B",
-         "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-     }},
-    {"", "チャレンジ２　とべ！", kSampleBgmChallenge, 120,
-     {
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                  V                       V                 B",
-         "B                                                            B",
-         "B             o o                o o                o o      B",
-         "B                                                            B",
-         "B                                                            B",
-         "B  H                                                      G  B",
-         "B#############  ################  ################  #########B",
-         "B#############^^################^^################^^#########B",
-         "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-     }},
-    {"", "チャレンジ３　うて！", kSampleBgmChallenge, 120,
-     {
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B                                                            B",
-         "B         o o o            o o o             o o o           B",
-         "B                                                            B",
-         "B                                                            B",
-         "B  H            T      S              ^      T        S   G  B",
-         "B############################################################B",
-         "B############################################################B",
-         "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-     }},
+    {"", "チャレンジ１　はしれ！", kSampleBgmChallenge, 120, ChallengeRun()},
+    {"", "チャレンジ２　とべ！", kSampleBgmChallenge, 120, ChallengeJump()},
+    {"", "チャレンジ３　うて！", kSampleBgmChallenge, 120, ChallengeShoot()},
 };
 
 bool WriteCommonPalette() {
