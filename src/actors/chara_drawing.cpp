@@ -133,6 +133,15 @@ void DrawChara(CharaObject& c, DDSURFACEDATA* dst, int paused) {
     return;
   }
   c.ComputeScreenRect();
+  // A warp to screen coordinates anchors the picture there for the frame, whatever the camera did.
+  if (c.FrameMoveFlags[0]) {
+    c.ScreenLeft = c.FrameMoveFlags[2];
+    c.ScreenRight = c.ScreenLeft + c.PictureWidth - 1;
+  }
+  if (c.FrameMoveFlags[1]) {
+    c.ScreenTop = c.FrameMoveFlags[3];
+    c.ScreenBottom = c.ScreenTop + c.PictureHeight - 1;
+  }
   SpriteSource src;
   const int column = CharaGraphicNumber(c, src);
   SpriteCell(src, SPRITE_CHARACTER, c.Def.graphicKind, c.Def.graphicNumber, column, c.Facing, image < 0 ? 0 : image);

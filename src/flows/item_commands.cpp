@@ -24,7 +24,10 @@ int RunItemCommand(CharaObject& taker, const CommandRecord& command) {
       if (CurrentPlayScene) CurrentPlayScene->ItemCommandMessageFlag = 1;
       return r;
     }
-    case 5: return WarpCommand(taker, command);
+    case 5:
+      // A warp to screen coordinates reports 1; in a list that would stop it and end the run.
+      WarpCommand(taker, command);
+      return 0;
     case 6: return SetTargetCommand(taker, command);
     case 7: return ExecuteStatusOperation(taker, command);
     case 8: return StatusOperation2Command(taker, command);

@@ -9,13 +9,4 @@ void SwordCommand(CharaObject&, CommandRunState&) {}                       // cr
 void SummonBlockCommand(CharaObject&, CommandRunState&) {}                 // summons or removes blocks
 void SummonCharaCommand(CharaObject&, CommandRunState&) {}                 // summons characters
 void SummonItemCommand(CharaObject&, CommandRunState&) {}                  // summons items
-int StageClearCommand(CharaObject&, const CommandRecord&) { return 0; }    // clears the stage (result 1)
-int GameWaitCommand(CharaObject&, const CommandRecord&) { return 0; }      // holds the game for a time
-int WarpCommand(CharaObject&, const CommandRecord&) { return 0; }          // moves the character at once
-int SetTargetCommand(CharaObject&, const CommandRecord&) { return 0; }     // chooses the target
-int GetItemCommand(CharaObject&, const CommandRecord&) { return 0; }       // runs a palette item's commands
-int ChangeGraphicCommand(CharaObject&, const CommandRecord&) { return 0; }  // changes the picture
-int ChangeBaseAnimeSetCommand(CharaObject&, const CommandRecord&) { return 0; }  // changes the anime set
-int RunAnimeCommand(CharaObject&, const CommandRecord&) { return 0; }      // starts a command animation
-int ChangeFlowCommand(CharaObject&, const CommandRecord&, int) { return 0; }  // adds, replaces or removes flows
 

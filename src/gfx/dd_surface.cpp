@@ -146,6 +146,11 @@ void FreeSurfaceData(DDSURFACEDATA* sd) {
     delete sd->lpDDS;
     sd->lpDDS = nullptr;
   }
+  // A released record holds no picture: its size and file name would let the next stage take a
+  // layer that no longer exists for a loaded one. The alias link belongs to the table, not the picture.
+  DDSURFACEDATA* alias = sd->lpAlias;
+  *sd = DDSURFACEDATA{};
+  sd->lpAlias = alias;
 }
 
 void DDReleaseSurface(DDSURFACEDATA* sd) { FreeSurfaceData(sd); }

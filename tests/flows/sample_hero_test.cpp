@@ -87,21 +87,32 @@ TEST_F(SampleHero, TheEnemiesPatrolAndFly) {
   PlayScene& scene = play_.Scene();
   ASSERT_FALSE(scene.CharaList.empty());
   std::vector<double> x0, farthest(scene.CharaList.size(), 0.0);
+  std::vector<int> activeFrames(scene.CharaList.size(), 0);
   for (const EnemyChara& c : scene.CharaList) x0.push_back(c.X);
   // The farthest each got from its start: a platform going to and fro is back after a while.
   for (int f = 0; f < 60; ++f) {
     play_.Frame();
     std::size_t i = 0;
     for (const EnemyChara& c : scene.CharaList) {
+      activeFrames[i] += c.Active;
       farthest[i] = std::max(farthest[i], std::fabs(c.X - x0[i]));
       ++i;
     }
   }
-  std::size_t moved = 0;
-  for (std::size_t i = 0; i < farthest.size(); ++i) moved += farthest[i] > 4;
-  for (const EnemyChara& c : scene.CharaList)
+  // Characters act only inside their activity range (the screen); those far away wait.
+  std::size_t moved = 0, active = 0, i = 0;
+  for (const EnemyChara& c : scene.CharaList) {
+    if (activeFrames[i] == 60) {
+      ++active;
+      if (farthest[i] > 4) ++moved;
+    } else if (activeFrames[i] == 0) {
+      EXPECT_EQ(farthest[i], 0) << "an inactive character stands still";
+    }
+    ++i;
     EXPECT_LE(c.RunningAnimes.size(), 4u) << "idle flows start no command animations";
-  EXPECT_EQ(moved, scene.CharaList.size()) << "every slime, bat and platform of stage 1 moves by its flow";
+  }
+  EXPECT_GT(active, 0u);
+  EXPECT_EQ(moved, active) << "every slime, bat and platform in range moves by its flow";
 }
 
 }  // namespace

@@ -72,6 +72,31 @@ TEST_P(TableLoad, OptionalEntriesMayBeMissingOthersMayNot) {
   for (auto& sd : SurfaceTable) ClearSurfaceData(&sd);
 }
 
+// A stage's background entries are renamed and reloaded per stage: an entry whose picture is gone
+// must not keep the size and name of the last one, and a released alias keeps its table link.
+TEST_P(TableLoad, ReloadedEntryWithNoPictureHoldsNothingOfTheLastOne) {
+  ScopedGameFolder folder;
+  BuildSurfaceFileTable();
+  LayerSession s(GetParam(), 32);
+  ASSERT_TRUE(s.Started());
+  DDLinkSurfaceTableAliases();
+  folder.WriteFile("hills.bmp", MakeBmp(64, 16, 24, std::vector<std::uint32_t>(64 * 16, 0x208020)));
+  const int entry[] = {56};
+  std::snprintf(SurfaceFileTable[56].szFileName, MAX_PATH, "hills.bmp");
+  ASSERT_TRUE(DDLoadSurfaceTable(SurfaceTable, entry, 1));
+  ASSERT_EQ(SurfaceTable[56].nWidth, 64);
+  SurfaceFileTable[56].szFileName[0] = '\0';
+  EXPECT_TRUE(DDLoadSurfaceTable(SurfaceTable, entry, 1)) << "the entry is optional";
+  EXPECT_EQ(SurfaceTable[56].nWidth, 0);
+  EXPECT_EQ(SurfaceTable[56].nHeight, 0);
+  EXPECT_STREQ(SurfaceTable[56].szFileName, "");
+  DDReleaseSurface(&SurfaceTable[5]);
+  EXPECT_EQ(SurfaceTable[5].lpAlias, &SurfaceTable[4]);
+  for (auto& sd : SurfaceTable) DDReleaseSurface(&sd);
+  for (auto& sd : SurfaceTable) ClearSurfaceData(&sd);
+  BuildSurfaceFileTable();
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, TableLoad, ::testing::Values(false, true));
 
 TEST(SurfaceTable, AliasedMirrorEntryDrawsTheCellMirroredFromTheSharedTexture) {
