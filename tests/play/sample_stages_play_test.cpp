@@ -55,6 +55,7 @@ TEST_P(SampleStagePlay, SetsUpAndPlays) {
 INSTANTIATE_TEST_SUITE_P(Stages, SampleStagePlay,
                          ::testing::Values("data\\stg4\\Stage01.stg4", "data\\stg4\\Stage02.stg4",
                                            "data\\stg4\\Stage03.stg4", "data\\stg4\\c01-1.stg4",
-                                           "data\\stg4\\c01-2.stg4", "data\\stg4\\c01-3.stg4"));
+                                           "data\\stg4\\c01-2.stg4", "data\\stg4\\c01-3.stg4", "data\\stg4\\c02-1.stg4",
+                                           "data\\stg4\\c03-1.stg4"));
 
 }  // namespace

@@ -130,6 +130,8 @@ TEST_F(SampleStages, EveryNamedStageLoadsWithAHero) {
 TEST_F(SampleStages, EveryRouteKeepsToTheSimplePlayersRules) {
   std::vector<std::string> names = {"data\\stg4\\Stage01.stg4", "data\\stg4\\Stage02.stg4", "data\\stg4\\Stage03.stg4"};
   for (int part = 1; part <= 3; ++part) names.push_back("data\\stg4\\c01-" + std::to_string(part) + ".stg4");
+  names.push_back("data\\stg4\\c02-1.stg4");
+  names.push_back("data\\stg4\\c03-1.stg4");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     StageData stage;

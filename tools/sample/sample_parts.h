@@ -15,9 +15,9 @@ struct SamplePart {
 // Creates the folder (and its parents) below the game folder; "\" or "/" separators.
 bool MakeSampleFolder(const std::string& relative);
 
-// Challenges of the challenge select; the one challenge is a series of three stages.
-inline constexpr int kSampleChallengeStages = 1;
-inline constexpr int kSampleChallengeSeriesLength = 3;
+// Challenges of the challenge select: the first is a series of three stages ("c01-1" ..
+// "c01-3"), the other two are single stages ("c02-1", "c03-1").
+inline constexpr int kSampleChallengeStages = 3;
 
 // The system sounds of the sample: "wav\system00.wav" .. "wav\system16.wav".
 constexpr int kSampleSystemSounds = 17;

@@ -1,5 +1,6 @@
 // The common palette and the stage files of the sample game: three story stages named by the
-// world map, and the challenge series of three stages ("c01-1" .. "c01-3").
+// world map, the challenge series of three stages ("c01-1" .. "c01-3") and two single-stage
+// challenges ("c02-1", "c03-1").
 //
 // Routes, left to right (the hero starts at the left end, the goal flag stands at the right end,
 // the ground is row 12 and the hero stands on row 11; every gap is at most three tiles, every
@@ -17,9 +18,11 @@
 //   a cannon, bats, a 3-tile spike pit, a slime, a cannon on a step, a 3-tile spike pit, a heart,
 //   bats, then the arena: the golem (64x64, 8 hits, walks and fires a three-way spread), the goal
 //   behind it.
-// c01-1 "チャレンジ１　はしれ！": flat, coins, two slimes, the goal.
-// c01-2 "チャレンジ２　とべ！": three 2-tile spike pits, bats, coins, the goal.
-// c01-3 "チャレンジ３　うて！": cannons and slimes, one spike, coins, the goal.
+// c01-1 "チャレンジ１－１　はしれ！": flat, coins, two slimes, the goal (then c01-2 follows).
+// c01-2 "チャレンジ１－２　とべ！": three 2-tile spike pits, bats, coins, the goal.
+// c01-3 "チャレンジ１－３　うて！": a cannon, coins, a spike, a cannon, a slime, the goal.
+// c02-1 "チャレンジ２　コインラッシュ" (60 seconds): rows of coins, a 2-tile pit, a slime.
+// c03-1 "チャレンジ３　ゴーレムたいじ": a bat, the golem, the goal behind it.
 //
 // Enemies hurt by touch (1 HP); the hero has 3 HP (a heart gives 1 back) and is shortly
 // invincible after a hit. Every enemy but the golem dies from one shot or one stomp.
@@ -399,6 +402,15 @@ std::vector<std::string> ChallengeShoot() {
       .Put(44, 11, 'T').Put(52, 11, 'S').Finish();
 }
 
+std::vector<std::string> CoinRush() {
+  return Course(80, '#', false).Coins(6, 11, 8).Coins(7, 10, 7).Pit(24, 2).Coins(30, 11, 8).Coins(31, 10, 7)
+      .Put(48, 11, 'S').Coins(52, 11, 10).Coins(53, 10, 9).Finish();
+}
+
+std::vector<std::string> GolemArena() {
+  return Course(50, 'C', true).Coins(6, 11, 3).Put(14, 7, 'V').Put(36, 10, 'K').Finish();
+}
+
 const std::vector<SampleStageLayout> kStoryLayouts = {
     {"default\\stg4\\Stage01.stg4_000", "はじまりの草原", kSampleBgmMeadow, 300, Meadow()},
     {"default\\stg4\\Stage02.stg4_000", "うすぐらい洞窟", kSampleBgmCave, 300, Cave()},
@@ -406,9 +418,11 @@ const std::vector<SampleStageLayout> kStoryLayouts = {
 };
 
 const std::vector<SampleStageLayout> kChallengeLayouts = {
-    {"", "チャレンジ１　はしれ！", kSampleBgmChallenge, 120, ChallengeRun()},
-    {"", "チャレンジ２　とべ！", kSampleBgmChallenge, 120, ChallengeJump()},
-    {"", "チャレンジ３　うて！", kSampleBgmChallenge, 120, ChallengeShoot()},
+    {"", "チャレンジ１－１　はしれ！", kSampleBgmChallenge, 120, ChallengeRun()},
+    {"", "チャレンジ１－２　とべ！", kSampleBgmChallenge, 120, ChallengeJump()},
+    {"", "チャレンジ１－３　うて！", kSampleBgmChallenge, 120, ChallengeShoot()},
+    {"", "チャレンジ２　コインラッシュ", kSampleBgmChallenge, 60, CoinRush()},
+    {"", "チャレンジ３　ゴーレムたいじ", kSampleBgmCastle, 120, GolemArena()},
 };
 
 bool WriteCommonPalette() {
@@ -454,11 +468,13 @@ const std::vector<SampleStageLayout>& SampleChallengeLayouts() {
   static const std::vector<SampleStageLayout> layouts = [] {
     std::vector<SampleStageLayout> v = kChallengeLayouts;
     for (size_t i = 0; i < v.size(); ++i) {
-      // "data\stg4\c01-1.stg4" becomes "default\stg4\c01-1.stg4_000", then -2 and -3.
-      std::string file = ChallengeStageFileName(1);
+      // "data\stg4\c01-1.stg4" becomes "default\stg4\c01-1.stg4_000"; the series goes on
+      // with -2 and -3, then come challenges 2 and 3.
+      const int challenge = i < 3 ? 1 : static_cast<int>(i) - 1, part = i < 3 ? static_cast<int>(i) + 1 : 1;
+      std::string file = ChallengeStageFileName(challenge);
       file.replace(0, 4, "default");
       const size_t dash = file.rfind("-1.");
-      file.replace(dash + 1, 1, std::to_string(i + 1));
+      file.replace(dash + 1, 1, std::to_string(part));
       v[i].file = file + "_000";
     }
     return v;
