@@ -556,10 +556,13 @@ bool Session::PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay, 
   return true;
 }
 
-bool PlayWholeGame(Session& game, WholeGameRun* run) {
-  // Frames a stage may take before the run counts as stuck (about three minutes of play).
-  constexpr int kStageFrames = 12000;
-  if (!game.SetRankingEntryMode(1) || !game.ChooseTitleItem(0)) return false;
+namespace {
+// Frames a stage may take before the run counts as stuck (about three minutes of play).
+constexpr int kStageFrames = 12000;
+}  // namespace
+
+bool PlayStory(Session& game, WholeGameRun* run) {
+  if (!game.ChooseTitleItem(0)) return false;
   std::vector<const WorldMapNode*> nodes;
   for (const WorldMapNode& node : WorldMap.nodes) nodes.push_back(&node);
   std::sort(nodes.begin(), nodes.end(), [](const WorldMapNode* a, const WorldMapNode* b) { return a->column < b->column; });
@@ -582,21 +585,28 @@ bool PlayWholeGame(Session& game, WholeGameRun* run) {
                                             ? GameProgress.switches[static_cast<size_t>(s)]
                                             : -1);
   }
-  if (!game.MapMenuToTitle()) return false;
+  return game.MapMenuToTitle();
+}
 
-  if (!game.StartChallenge(0)) return false;
+bool PlayChallenge(Session& game, WholeGameRun* run) {
+  if (!game.SetRankingEntryMode(1) || !game.StartChallenge(0)) return false;
   // The series goes on by itself from stage to stage; its last result offers the ranking.
   for (int part = 0; part < 10 && SceneManager.CurrentScene != SCENE_CHALLENGE_SELECT; ++part) {
     StageOutcome outcome;
     if (!game.PlayStage(kStageFrames, &outcome, false, true)) return false;
     run->challenge.push_back(outcome);
-    if (!game.RunUntil([] { return SceneManager.CurrentScene != SCENE_PLAY || (CurrentPlayScene && CurrentPlayScene->State == PLAY_MAIN); },
-                       900, "the next stage of the series or the challenge select"))
+    if (!game.RunUntil(
+            [] {
+              return SceneManager.CurrentScene != SCENE_PLAY || (CurrentPlayScene && CurrentPlayScene->State == PLAY_MAIN);
+            },
+            900, "the next stage of the series or the challenge select"))
       return false;
   }
   if (!game.ReachScene(SCENE_CHALLENGE_SELECT, 1)) return false;
   game.Press(kButton2);
   return game.ReachScene(SCENE_TITLE, 1);
 }
+
+bool PlayWholeGame(Session& game, WholeGameRun* run) { return PlayStory(game, run) && PlayChallenge(game, run); }
 
 }  // namespace wholegame

@@ -161,10 +161,14 @@ struct WholeGameRun {
   std::string replay;                   // the replay saved on the first stage's result
 };
 
-// The script the test and the benchmark run: the options' entry mode set to the fixed name; a
-// new story with every world-map stage played in map order, saved to slot 1 after the first and
-// auto-saved after the others; back to the title and continued from slot 1; then the first
-// challenge series played through, its run entered in the rankings with F3; back at the title.
+// The scripts the tests and the benchmark run. The story: a new story with every world-map stage
+// played in map order, saved to slot 1 after the first (whose result saves its replay) and
+// auto-saved after the others; back to the title and continued from slot 1; back to the title.
+// The challenge: the options' entry mode set to the fixed name, then the first challenge series
+// played through, its run entered in the rankings with F3; back at the title. The whole game is
+// both, one after the other.
+bool PlayStory(Session& game, WholeGameRun* run);
+bool PlayChallenge(Session& game, WholeGameRun* run);
 bool PlayWholeGame(Session& game, WholeGameRun* run);
 
 }  // namespace wholegame

@@ -1,5 +1,6 @@
 // The sample game played from the title by the scripted player (whole_game_driver.h), on both
-// back ends: a replay saved in a stage plays back the same run from the title's replay item.
+// back ends: the story to its end, saved and continued, then a challenge series with a ranking
+// entry; and a replay saved in a stage plays back the same run from the title's replay item.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,79 @@ class WholeGame : public ::testing::TestWithParam<int> {
   ScopedGameFolder folder_;
   ReportLogCapture log_;
 };
+
+TEST_P(WholeGame, TheStoryToItsEndSavedAndContinued) {
+  wholegame::Session game;
+  ASSERT_TRUE(game.Started()) << game.Failure();
+  wholegame::WholeGameRun run;
+  ASSERT_TRUE(wholegame::PlayStory(game, &run)) << game.Failure();
+
+  // Every story stage was played to its clear, in map order, each adding to the total.
+  ASSERT_EQ(run.story.size(), WorldMap.nodes.size());
+  int total = 0;
+  for (const wholegame::StageOutcome& s : run.story) {
+    EXPECT_TRUE(s.cleared) << s.stageFile;
+    EXPECT_GT(s.score, 0) << s.stageFile << ": coins and enemies score";
+    total += s.score;
+  }
+  // The save of slot 1 brought the whole story back: every stage cleared with its best, the
+  // last run's total, and the bests' sum.
+  EXPECT_EQ(run.clearedAfterContinue, std::vector<int>(WorldMap.nodes.size(), 1));
+  EXPECT_EQ(run.scoreAfterContinue, run.story.back().score);
+  SaveData slot;
+  ASSERT_EQ(slot.LoadFile("user_data\\story\\Story01.dat"), 1);
+  EXPECT_EQ(slot.autoSave, 1);
+  for (const wholegame::StageOutcome& s : run.story) EXPECT_EQ(FindStageBest(slot, s.stageName), s.score) << s.stageName;
+  EXPECT_EQ(slot.bestTotal, total);
+  EXPECT_FALSE(run.replay.empty()) << "F1 on the first result saved no replay";
+  EXPECT_TRUE(fs::is_regular_file(OnDisk(run.replay))) << run.replay;
+
+  // Title, map, then play and map for each stage (the map menu twice after the first: save,
+  // auto-save), the map menu to the title, the map continued, the map menu to the title.
+  std::vector<int> expected = {SCENE_TITLE, SCENE_WORLD_MAP};
+  for (size_t i = 0; i < run.story.size(); ++i) {
+    expected.insert(expected.end(), {SCENE_PLAY, SCENE_WORLD_MAP});
+    if (i == 0) expected.insert(expected.end(), {SCENE_MAP_MENU, SCENE_WORLD_MAP, SCENE_MAP_MENU, SCENE_WORLD_MAP});
+  }
+  expected.insert(expected.end(), {SCENE_MAP_MENU, SCENE_TITLE, SCENE_WORLD_MAP, SCENE_MAP_MENU, SCENE_TITLE});
+  EXPECT_EQ(game.ScenesEntered(), expected);
+}
+
+TEST_P(WholeGame, AChallengeSeriesEnteredInTheRankings) {
+  wholegame::Session game;
+  ASSERT_TRUE(game.Started()) << game.Failure();
+  wholegame::WholeGameRun run;
+  ASSERT_TRUE(wholegame::PlayChallenge(game, &run)) << game.Failure();
+
+  // Each part of the series cleared one after the other; the last one's run entered under the
+  // fixed name of the options.
+  ASSERT_GE(run.challenge.size(), 2u) << "the first challenge is a series";
+  int total = 0;
+  for (const wholegame::StageOutcome& s : run.challenge) {
+    EXPECT_TRUE(s.cleared) << s.stageFile;
+    total += s.score;
+  }
+  for (size_t i = 0; i + 1 < run.challenge.size(); ++i) EXPECT_FALSE(run.challenge[i].rankingEntered);
+  EXPECT_TRUE(run.challenge.back().rankingEntered);
+  EXPECT_EQ(OptionData.rankingEntryMode, 1);
+  SaveData challenge;
+  ASSERT_EQ(challenge.LoadFile("user_data\\challenge\\Challenge.dat"), 1);
+  ASSERT_FALSE(challenge.challengeResults.empty());
+  EXPECT_EQ(challenge.challengeResults[0].cleared, 1);
+  EXPECT_EQ(challenge.challengeResults[0].best, total) << "the series' total";
+  RankingFileRecord ranking;
+  ASSERT_EQ(LoadRankingFile(ranking, 1, "data\\stg4\\c01."), 1);
+  ASSERT_FALSE(ranking.tables.empty());
+  ASSERT_FALSE(ranking.tables[0].entries.empty());
+  EXPECT_EQ(ranking.tables[0].entries[0].used, 1);
+  EXPECT_EQ(ranking.tables[0].entries[0].name, OptionData.rankingName);
+  EXPECT_EQ(ranking.tables[0].entries[0].score, total);
+  EXPECT_EQ(ranking.tables[0].entries[1].used, 0);
+
+  const std::vector<int> expected = {SCENE_TITLE, SCENE_OPTIONS,          SCENE_TITLE,
+                                     SCENE_CHALLENGE_SELECT, SCENE_PLAY, SCENE_CHALLENGE_SELECT, SCENE_TITLE};
+  EXPECT_EQ(game.ScenesEntered(), expected);
+}
 
 // Positions and score by playing frame of one attempt; a new attempt starts a new trace.
 struct Trace {
