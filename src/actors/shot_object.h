@@ -72,6 +72,7 @@ class ShotObject : public MovableObject {
   int ShotGroup = 0;      // the shot group list it is in
 
   // --- shots, swords and guidance (chars) add members here ---
+  int DrawLayer = 0;  // the firer's depth layer when it fired
 };
 
 // Puts a prepared shot into the scene's shot list and its group list; the stored copy.
