@@ -124,6 +124,40 @@ void CharaObject::SetHitSizes(int bottomAligned, int width, int height) {
   std::copy(std::begin(BodyBox), std::end(BodyBox), std::begin(BodyBoxBase));
 }
 
+void CharaObject::ChooseBodyBox(int kind, int stateBottomAligned, int stateWidth, int stateHeight, int size1Width,
+                                int size1Height) {
+  switch (kind) {
+    case 0: SetHitSizes(stateBottomAligned, stateWidth, stateHeight); break;
+    case 1:
+    case 2: SetHitSizes(0, size1Width, size1Height); break;
+    case 3: SetHitSizes(0, PictureWidth, PictureHeight); break;
+    default: break;
+  }
+}
+
+void CentreBoxOnCell(int box[4], int base[4], int w, int h, int pictureOffsetX, int pictureOffsetY) {
+  box[0] = base[0] = 16 - (w >> 1) - pictureOffsetX;
+  box[1] = base[1] = 16 - (h >> 1) - pictureOffsetY;
+  box[2] = base[2] = w;
+  box[3] = base[3] = h;
+}
+
+void CharaObject::UpdateBodyShotRectX() {
+  const double x = static_cast<int>(X);
+  BodyLeft = x + BodyBox[0];
+  BodyRight = BodyLeft + BodyBox[2] - 1;
+  ShotLeft = x + ShotBox[0];
+  ShotRight = ShotLeft + ShotBox[2] - 1;
+}
+
+void CharaObject::UpdateBodyShotRectY() {
+  const double y = static_cast<int>(Y);
+  BodyTop = y + BodyBox[1];
+  BodyBottom = BodyTop + BodyBox[3] - 1;
+  ShotTop = y + ShotBox[1];
+  ShotBottom = ShotTop + ShotBox[3] - 1;
+}
+
 void CharaObject::CharaAdjustAfterScale(int newScale, int oldScale) {
   if (newScale == oldScale) return;
   // The foot-anchor switch (system member 31, the scale standing rule).

@@ -22,6 +22,9 @@ enum class ObjectKind : int { Character = 0, Item = 1, Shot = 2 };
 
 constexpr int kNoSerial = -1;
 
+// Offsets that centre a w x h box on the 32-pixel cell, scaled and base alike.
+void CentreBoxOnCell(int box[4], int base[4], int w, int h, int pictureOffsetX, int pictureOffsetY);
+
 // The stage's hit-point and skill-point gauges over a character.
 struct PointGauge {
   int FramesLeft = 0;
@@ -78,6 +81,13 @@ class CharaObject : public MovableObject {
   // Set-up common to the hero and the other characters.
   void PrepareCharaForStage(const CharacterDefinition* definition, double homeX, double homeY, int formationIndex);
   void SetHitSizes(int bottomAligned, int width, int height);
+  // The body box by the definition's hit-box kind: 0 the state's box (bottom-aligned or centred),
+  // 1 and 2 size 1 (the stage file has no size 2 of its own), 3 the picture; others keep it.
+  void ChooseBodyBox(int kind, int stateBottomAligned, int stateWidth, int stateHeight, int size1Width,
+                     int size1Height);
+  // Body and shot rectangles from the truncated position (the hero adds its item rectangle).
+  void UpdateBodyShotRectX();
+  void UpdateBodyShotRectY();
   void CharaAdjustAfterScale(int newScale, int oldScale);
   void SetBaseAnimeSet(int set, int forced);
   void PlaceAtTile(int column, int row);

@@ -11,11 +11,12 @@ class EnemyChara : public CharaObject {
   ~EnemyChara() override = default;
 
   void ScaleHitBoxes(int scale) override;
-  void UpdateRectX() override;
-  void UpdateRectY() override;
+  void UpdateRectX() override { UpdateBodyShotRectX(); }
+  void UpdateRectY() override { UpdateBodyShotRectY(); }
   ItemObject* CarriedItem() override { return Carried.Carried ? &Carried : nullptr; }
   int OnMovedX() override;
   int OnMovedY() override;
+  // 4: at the map's edge (removal). MoveY: 7 fell below the stage, 8 a floater left the map.
   int MoveX() override;
   int MoveY() override;
   int RunFlows(int deathFlowsOnly) override;
@@ -25,15 +26,16 @@ class EnemyChara : public CharaObject {
   void InitEnemyChara(int serial, const CharacterDefinition& definition, const ItemObject* carried, double homeX,
                       double homeY, int formationIndex);
   void PlaceEnemyAtTile(int column, int row);
-  // Activity range and activation groups (activation bytes of the play scene).
-  void UpdateActivity(std::vector<std::uint8_t>& activation);
-  bool CheckActivation(const std::vector<std::uint8_t>& activation) const;
+  // The activity range (1 inside) and the activation groups: a byte per group number, cleared by
+  // the appearance pass in every sub-step.
+  int UpdateActivity(std::vector<std::uint8_t>& activation);
+  int CheckActivation(const std::vector<std::uint8_t>& activation);
 
   int Active = 0;
   ItemObject Carried;  // carries nothing while Carried.Carried is 0
   int IconCounter = 0;
-  int SkipX = 0, SkipY = 0;
-  int Appeared = 0;
+  int SkipX = 0, SkipY = 0;  // an axis the activity range does not test
+  int Appeared = 0;          // has been active at least once
 
   // --- other characters (chars) add members here ---
 };

@@ -9,6 +9,7 @@
 #include "flows/flow_commands.h"
 #include "flows/flow_runtime.h"
 #include "flows/movement_commands.h"
+#include "play/overlays.h"
 #include "play/play_scene.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
@@ -19,14 +20,6 @@ namespace {
 
 std::int32_t Param(const CommandRunState& state, std::size_t i) {
   return state.Command && i < state.Command->params.size() ? state.Command->params[i] : 0;
-}
-
-// Box offsets that centre a w x h box on the 32-pixel cell.
-void CentreOnCell(int box[4], int base[4], int w, int h, int pictureOffsetX, int pictureOffsetY) {
-  box[0] = base[0] = 16 - (w >> 1) - pictureOffsetX;
-  box[1] = base[1] = 16 - (h >> 1) - pictureOffsetY;
-  box[2] = base[2] = w;
-  box[3] = base[3] = h;
 }
 
 // Camera following on one axis; a scroll window narrower than the view keeps its minimum.
@@ -74,20 +67,11 @@ void HeroChara::SetHeroMoveMode(int flying, int scaleNow) {
   PictureWidth = BasePictureWidth = 32;
   PictureHeight = BasePictureHeight = 32;
   const StageData& s = CurrentStage;
-  switch (Def.hitBoxSource) {
-    case 0:
-      SetHitSizes(Floating ? s.heroCharaFlyBottom : s.heroCharaBottom, Floating ? s.heroCharaFlyW : s.heroCharaW,
-                  Floating ? s.heroCharaFlyH : s.heroCharaH);
-      break;
-    case 1:
-    case 2:  // size 2 has no setting of its own in the stage file: size 1 stands in for it
-      SetHitSizes(0, s.heroShotW, s.heroShotH);
-      break;
-    case 3: SetHitSizes(0, 32, 32); break;
-    default: break;
-  }
-  CentreOnCell(ShotBox, ShotBoxBase, s.heroShotW, s.heroShotH, ox, oy);
-  CentreOnCell(ItemBox, ItemBoxBase, s.heroItemW, s.heroItemH, ox, oy);
+  ChooseBodyBox(Def.hitBoxSource, Floating ? s.heroCharaFlyBottom : s.heroCharaBottom,
+                Floating ? s.heroCharaFlyW : s.heroCharaW, Floating ? s.heroCharaFlyH : s.heroCharaH, s.heroShotW,
+                s.heroShotH);
+  CentreBoxOnCell(ShotBox, ShotBoxBase, s.heroShotW, s.heroShotH, ox, oy);
+  CentreBoxOnCell(ItemBox, ItemBoxBase, s.heroItemW, s.heroItemH, ox, oy);
   if (scaleNow) {
     const int k = GiantScale;
     BoxWidth *= k;
@@ -158,21 +142,15 @@ void HeroChara::ScaleHitBoxes(int scale) {
 }
 
 void HeroChara::UpdateRectX() {
+  UpdateBodyShotRectX();
   const double x = static_cast<int>(X);
-  BodyLeft = x + BodyBox[0];
-  BodyRight = BodyLeft + BodyBox[2] - 1;
-  ShotLeft = x + ShotBox[0];
-  ShotRight = ShotLeft + ShotBox[2] - 1;
   ItemLeft = x + ItemBox[0];
   ItemRight = ItemLeft + ItemBox[2] - 1;
 }
 
 void HeroChara::UpdateRectY() {
+  UpdateBodyShotRectY();
   const double y = static_cast<int>(Y);
-  BodyTop = y + BodyBox[1];
-  BodyBottom = BodyTop + BodyBox[3] - 1;
-  ShotTop = y + ShotBox[1];
-  ShotBottom = ShotTop + ShotBox[3] - 1;
   ItemTop = y + ItemBox[1];
   ItemBottom = ItemTop + ItemBox[3] - 1;
 }
@@ -362,4 +340,10 @@ bool HeroChara::IsItemUntouched(int itemSerial) const {
 
 void HeroChara::ForgetTouchedItem(int itemSerial) {
   TouchedItems.erase(std::remove(TouchedItems.begin(), TouchedItems.end(), itemSerial), TouchedItems.end());
+}
+
+void HeroChara::ShowPopup(int kind, int number, int column) {
+  if (!CurrentPlayScene) return;
+  OverlayEntry& popup = AddOverlay(*CurrentPlayScene, CurrentPlayScene->OverlayList.end());
+  SetUpOverlay(popup, 2, "", PopupSettings(kind, number, column, Serial));
 }

@@ -40,6 +40,8 @@ class HeroChara : public CharaObject {
   void LatchFacing() { LatchedFacing = Facing; }
   bool IsItemUntouched(int itemSerial) const;
   void ForgetTouchedItem(int itemSerial);
+  // The rising icon of a taken item over the hero (picture kind, number and second number).
+  void ShowPopup(int kind, int number, int column);
 
   PlayerInput* Input = nullptr;  // the input record of its player (PlayerInputs never resizes in play)
   int JumpHoldCount = 0;

@@ -11,13 +11,16 @@ class ItemObject : public MovableObject {
   ItemObject& operator=(const ItemObject&) = default;
   ~ItemObject() override = default;
 
+  // The item grows upward from its feet.
   void AdjustAfterScale(int newScale, int oldScale) override;
 
-  // Set-up from a definition copy (carried 1 for the item a character carries).
+  // Set-up from a definition copy (carried 1 for the item a character carries). An item without
+  // a definition keeps picture number 0: it counts as no item.
   void InitItemObject(int serial, const ItemDefinition& definition, int carried);
-  void PlaceItemAtTile(int column, int row);
+  // The vertical edge code of the placed item.
+  int PlaceItemAtTile(int column, int row);
 
-  ItemDefinition Def;
+  ItemDefinition Def;  // graphicFrame: the second picture number; hidden: invisible
   int Carried = 0;
   std::uint8_t ConditionsMet = 0;  // the appearance conditions have held once (latch)
 

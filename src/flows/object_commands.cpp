@@ -159,7 +159,8 @@ void WarpToCoordinates(CharaObject& c, const cEdMove& m) {
   }
 }
 
-// The nearest character of every non-empty group, then the nearest of those by the same rules.
+// The nearest character of every non-empty group by the range mode, then the nearest of those
+// by distance alone (on screen or not).
 CharaObject* NearestOfAllGroups(PlayScene& s, double x, double y, int range, const CharaSearchFilter& filter) {
   std::list<CharaObject*> nearest;
   for (int g = 0; g < kGroupCount && g < static_cast<int>(s.CharaGroups.size()); ++g) {
@@ -167,7 +168,8 @@ CharaObject* NearestOfAllGroups(PlayScene& s, double x, double y, int range, con
     if (list.empty()) continue;
     if (CharaObject* found = FindNearestCharacter(x, y, list, range, filter)) nearest.push_back(found);
   }
-  return FindNearestCharacter(x, y, nearest, range, filter);
+  constexpr int kWholeRange = 1;
+  return FindNearestCharacter(x, y, nearest, kWholeRange, filter);
 }
 
 CharaObject* FindTarget(PlayScene& s, CharaObject& chara, const CommandRecord& c) {

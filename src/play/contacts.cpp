@@ -322,6 +322,7 @@ int ApplyItem(ItemObject& item, HeroChara& taker) {
   // A carried item is applied when its carrier falls; it never takes part in the item list, so
   // it counts as present then.
   if (item.Def.graphicNumber == 0 || item.Def.takeMode == 2 || (!item.Present && !item.Carried)) return 0;
+  if (item.Def.popUpOnTake) taker.ShowPopup(item.Def.graphicKind, item.Def.graphicNumber, item.Def.graphicFrame);
   RequestObjectSound(item.Def.takeSound);
   return RunItemCommands(taker, item.Def.commands);
 }

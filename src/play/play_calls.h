@@ -43,7 +43,8 @@ bool OverlapsBlockChara(const MovableObject& object);
 // Drawing of items and shots; hold 1: the item's animation does not advance.
 void DrawItem(ItemObject& item, DDSURFACEDATA* target, int hold);
 void DrawShot(ShotObject& shot, DDSURFACEDATA* target);
-void DrawCarriedItemIcon(EnemyChara& chara, DDSURFACEDATA* target);
+// The icon over a character of the item it carries; frozen 1: its cycle does not advance.
+void DrawCarriedItemIcon(EnemyChara& chara, DDSURFACEDATA* target, int frozen);
 // The depth layer (0..7) an item or a shot is drawn in when the stage draws by depth.
 int ItemLayer(const ItemObject& item);
 int ShotLayer(const ShotObject& shot);

@@ -260,7 +260,7 @@ bool DrawCharacter(EnemyChara& c, int frozen) {
       DrawChara(c, &BackBuffer, frozen);
       DrawHpGauge(c, &BackBuffer, frozen);
       DrawSpGauge(c, &BackBuffer, frozen);
-      DrawCarriedItemIcon(c, &BackBuffer);
+      DrawCarriedItemIcon(c, &BackBuffer, frozen);
     }
   } else if (c.Def.appearanceRule == 1) {
     CurrentCharaImage(c, frozen);

@@ -194,6 +194,33 @@ TEST_F(WarpCommandTest, AFloatingCharacterKeepsItsVerticalSpeed) {
   EXPECT_EQ(walker.Vy, 0.5);
 }
 
+TEST_F(WarpCommandTest, TheDistanceGrowsWithTheFormationAndTheInputDirectionIsTheActingFlows) {
+  PlayScene& scene = play_.Scene();
+  EnemyChara& walker = Walker();
+  walker.Facing = 0;
+  walker.FormationIndex = 2;
+  double x = walker.X;
+  WarpCommand(walker, Warp([](cEdMove& m) { m.howGiven = 0, m.direction = 3, m.distance = 1, m.distanceStep = 1; }));
+  EXPECT_EQ(walker.X, x + (2 * 1 + 1) * 16);
+
+  walker.FormationIndex = 0;
+  walker.Def.flows = {Flow(kTriggerOnlyByFlowOperation, {Command(kCommandWarp)})};
+  InsertFlows(walker);
+  walker.RunningFlows[0].InputDirection = 8;  // down-right held when the flow started
+  const auto byInput = [](cEdMove& m) { m.howGiven = 0, m.direction = 12, m.distance = 2; };
+  scene.CurrentChara = &walker;
+  scene.CurrentRunningFlow = &walker.RunningFlows[0];
+  x = walker.X;
+  WarpCommand(walker, Warp(byInput));
+  EXPECT_EQ(walker.X, x + 32) << "on the ground a diagonal input is its horizontal part";
+  scene.CurrentChara = nullptr;
+  scene.CurrentRunningFlow = nullptr;
+  // From an item no direction is held: ahead.
+  x = walker.X;
+  WarpCommand(walker, Warp(byInput));
+  EXPECT_EQ(walker.X, x - 32);
+}
+
 TEST_F(WarpCommandTest, FromTheTargetPutsTheCentreBesideItOrDoesNothingWithoutOne) {
   EnemyChara& walker = Walker();
   HeroChara& hero = play_.Hero();
@@ -321,6 +348,28 @@ TEST_F(SetTargetCommandTest, ChoosesByModeGroupRangeAndFilters) {
       EXPECT_EQ(listed, other.Serial == c.expected ? 1 : 0) << other.Serial;
     }
   }
+}
+
+TEST_F(SetTargetCommandTest, OverAllGroupsTheNearestOfTheGroupsWinsByDistanceAlone) {
+  PlayScene& scene = play_.Scene();
+  EnemyChara& searcher = *ByTile(scene, 10);
+  EnemyChara& c = *ByTile(scene, 11);
+  EnemyChara& d = *ByTile(scene, 50);
+  d.Def.cid = 5;
+  const double camera = static_cast<int>(scene.HorizontalCamera.Position);
+  searcher.X = camera + 600;
+  searcher.OnMovedX();
+  d.X = camera + 650;  // just off the screen, and nearer than C
+  d.OnMovedX();
+  // Same cid 5: C is group 2's nearest (on screen), D group 3's (nobody of it on screen).
+  SetTargetCommand(searcher, SetTarget({2, 0, 1, 0, 1, 0, 0, 0, 1, 5}));
+  EXPECT_EQ(searcher.TargetSerial, d.Serial);
+  // Within one group the range mode keeps its preference for the screen.
+  c.Def.collisionGroup = 3;
+  scene.CharaGroups[2].remove(&c);
+  scene.CharaGroups[3].push_back(&c);
+  SetTargetCommand(searcher, SetTarget({2, 3, 0, 0, 1, 0, 0, 0, 1, 5}));
+  EXPECT_EQ(searcher.TargetSerial, c.Serial);
 }
 
 TEST_F(SetTargetCommandTest, TheSameTargetTwiceIsListedOnce) {

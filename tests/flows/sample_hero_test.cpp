@@ -86,14 +86,28 @@ TEST_F(SampleHero, TheEnemiesPatrolAndFly) {
   PlayScene& scene = play_.Scene();
   ASSERT_FALSE(scene.CharaList.empty());
   std::vector<double> x0;
+  std::vector<int> activeFrames(scene.CharaList.size(), 0);
   for (const EnemyChara& c : scene.CharaList) x0.push_back(c.X);
-  play_.Frames(60);
-  std::size_t moved = 0, i = 0;
+  for (int f = 0; f < 60; ++f) {
+    play_.Frame();
+    std::size_t i = 0;
+    for (const EnemyChara& c : scene.CharaList) activeFrames[i++] += c.Active;
+  }
+  // Characters act only inside their activity range (the screen); those far away wait.
+  std::size_t moved = 0, active = 0, i = 0;
   for (const EnemyChara& c : scene.CharaList) {
-    if (std::fabs(c.X - x0[i++]) > 10) ++moved;
+    const double dx = std::fabs(c.X - x0[i]);
+    if (activeFrames[i] == 60) {
+      ++active;
+      if (dx > 10) ++moved;
+    } else if (activeFrames[i] == 0) {
+      EXPECT_EQ(dx, 0) << "an inactive character stands still";
+    }
+    ++i;
     EXPECT_LE(c.RunningAnimes.size(), 4u) << "idle flows start no command animations";
   }
-  EXPECT_EQ(moved, scene.CharaList.size()) << "every slime and bat moves by its flow";
+  EXPECT_GT(active, 0u);
+  EXPECT_EQ(moved, active) << "every slime and bat in range moves by its flow";
 }
 
 }  // namespace

@@ -364,7 +364,7 @@ TEST(Summons, ACharacterInsideASolidTileIsRemovedAgain) {
   PlayScene& s = play.Scene();
   CharacterDefinition bat;
   bat.graphicNumber = 1;
-  bat.flying = 1;
+  bat.flying = 2;  // flies and meets blocks (1 would pass through them)
   bat.carriedItemIndex = -1;
   cEdShot command;
   command.timeLimit = 1;
