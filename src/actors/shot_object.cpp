@@ -51,6 +51,7 @@ void ShotObject::InitShotObject(int serial, const CharaObject& firer, int kind, 
     IsShot = 1;
   }
   OwnerSerial = firer.Serial;
+  DrawLayer = firer.Def.z;
   InitMovable(serial, firer.OperatedBy, firer.PlayerNumber, Settings.group, Settings.graphic, kShotAnimations, IsShot,
               0, 0, w, h, 16, 16, facing, 1, spawn.volleyIndex);
   if (Settings.firersGroup) {

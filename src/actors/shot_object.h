@@ -15,6 +15,14 @@ struct ShotSpawn {
   int life = 0;      // tenths of a second
   double vx = 0, vy = 0;  // pixels per frame
   int x = 0, y = 0;       // map pixels
+  // Placement and volley values of the launchers.
+  int angle = 0;                 // degrees added to the direction's base angle
+  int baseX = 0, baseY = 0;      // the first object
+  int rowX = 0, rowY = 0;        // from object to object (lightning: along a line)
+  int lineX = 0, lineY = 0;      // lightning: from line to line
+  int width = 16, height = 16;   // one object
+  int offsetX = 0, offsetY = 0;  // the volley's offsets
+  int direction = 0;             // resolved direction code
 };
 
 class ShotObject : public MovableObject {
@@ -64,6 +72,7 @@ class ShotObject : public MovableObject {
   int ShotGroup = 0;      // the shot group list it is in
 
   // --- shots, swords and guidance (chars) add members here ---
+  int DrawLayer = 0;  // the firer's depth layer when it fired
 };
 
 // Puts a prepared shot into the scene's shot list and its group list; the stored copy.

@@ -4,6 +4,7 @@
 // lands).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "gfx/dd_types.h"
 #include "play/play_scene.h"
@@ -25,7 +26,7 @@ void DrawHero(HeroChara& hero, DDSURFACEDATA* target, int frozen);
 // The limited view of the hero's definition, over the whole target.
 void DrawViewMask(HeroChara& hero, DDSURFACEDATA* target);
 
-// ---- chars: group hits, block characters, items and deaths (pending_chars.cpp) ----
+// ---- chars: group hits, block characters, items and deaths ----
 // Non-zero when the frame must stop.
 int CheckHpDeaths();
 // 2 when the object is crushed.
@@ -42,7 +43,8 @@ int ApplyItem(ItemObject& item, HeroChara& hero);
 bool OverlapsBlockChara(const MovableObject& object);
 // Drawing of items and shots; hold 1: the item's animation does not advance.
 void DrawItem(ItemObject& item, DDSURFACEDATA* target, int hold);
-void DrawShot(ShotObject& shot, DDSURFACEDATA* target);
+// frozen 1: the shot's animation does not advance.
+void DrawShot(ShotObject& shot, DDSURFACEDATA* target, int frozen);
 // The icon over a character of the item it carries; frozen 1: its cycle does not advance.
 void DrawCarriedItemIcon(EnemyChara& chara, DDSURFACEDATA* target, int frozen);
 // The depth layer (0..7) an item or a shot is drawn in when the stage draws by depth.
@@ -56,6 +58,8 @@ void SelectSpriteSurfaces();
 bool BuildPaddedShotSheets();
 bool LoadCharaExcBitmaps();
 bool LoadSwordImages();
+// Four per SwordType entry t: t * 4 + facing (video), t * 4 + 2 + facing (system memory).
+extern std::vector<DDSURFACEDATA> SwordSurfaces;
 bool LoadEffectImages();
 // The hero's limited view (surfaces 65 and 66).
 void BuildViewMask(HeroChara& hero);

@@ -337,7 +337,7 @@ void DrawStageFrame(int fromPlay, int frozen, int timeWarning, int bottomText) {
     for (ShotObject& shot : s.ShotList) {
       if (!InLayer(layered, ShotLayer(shot), pass) || !shot.IsOnScreen()) continue;
       shot.ComputeScreenRect();
-      DrawShot(shot, &BackBuffer);
+      DrawShot(shot, &BackBuffer, frozen);
     }
     DDEndBatch();
   }

@@ -10,6 +10,7 @@
 #include "play/pause_loop.h"
 #include "play/play_harness.h"
 #include "records/common_palette.h"
+#include "records/move_shot_settings.h"
 #include "records/user_data.h"
 #include "records/world_map.h"
 #include "runtime/program_state.h"
@@ -216,6 +217,24 @@ TEST_F(PlayedCommands, AnItemsStageClearEndsTheRunAndALaterItemCannotUndoIt) {
   PlayUntilResult(10);
   EXPECT_EQ(play_.Scene().State, PLAY_RESULT);
   EXPECT_EQ(GameProgress.score, 100) << "the clear stopped its own list; the next item still ran";
+}
+
+TEST_F(PlayedCommands, AnItemsWarpToScreenCoordinatesDoesNotStopItsList) {
+  CommandRecord warp = ItemCommand(5);
+  CreateMove(warp.move);
+  warp.move->howGiven = 2;
+  warp.move->coordinateKind = 2;
+  warp.move->targetXCells = 6;
+  warp.move->targetYCells = 2;
+  warp.move->mirrorX = 0;
+  Build({GetItem(1, 0), StopThisFlow()});
+  CurrentStage.paletteItems = {ItemOf({warp, AddScore(7)})};
+  play_.Start();
+  GameProgress.score = 0;
+  play_.Frames(3);
+  EXPECT_EQ(GameProgress.score, 7);
+  EXPECT_EQ(play_.Scene().State, PLAY_MAIN);
+  EXPECT_EQ(play_.Hero().LeftColumn, TileOf(play_.Scene().HorizontalCamera.Position) + 6);
 }
 
 TEST_F(PlayedCommands, AFlowChangeFromAnItemReachesTheHerosFlowsAfterItsFlowPass) {
