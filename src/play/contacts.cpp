@@ -40,16 +40,95 @@ void EraseShotObject(PlayScene& scene, const ShotObject* shot) {
   }
 }
 
-// A shot against every character of one group. r: 0 or the result that ends the pass. The shot
-// may be erased (removed): the caller must not touch it then.
-int ShotAgainstGroup(PlayScene& scene, ShotObject& s, std::list<CharaObject*>& group, bool onScreenOnly,
-                     bool& removed) {
+// The characters of one group that can take part in a hit, by the left edge of the rectangle
+// the pass tests (shot or body), so a rectangle finds the ones it meets without testing them
+// all. What is met comes back in the group's list order, the order the hits happen in.
+class GroupSweep {
+ public:
+  using RectOf = void (*)(const CharaObject&, double r[4]);
+
+  void Build(const std::list<CharaObject*>& group, bool onScreenOnly, RectOf rectOf,
+             bool (*takesPart)(const CharaObject&, bool)) {
+    items_.clear();
+    maxWidth_ = 0;
+    int order = 0;
+    for (CharaObject* c : group) {
+      ++order;
+      if (!takesPart(*c, onScreenOnly)) continue;
+      Item item;
+      rectOf(*c, item.rect);
+      item.order = order;
+      item.chara = c;
+      maxWidth_ = std::max(maxWidth_, item.rect[2] - item.rect[0]);
+      items_.push_back(item);
+    }
+    std::sort(items_.begin(), items_.end(),
+              [](const Item& a, const Item& b) { return a.rect[0] < b.rect[0] || (a.rect[0] == b.rect[0] && a.order < b.order); });
+  }
+
+  // The characters whose rectangle overlaps (l, t, r, b), edges included, in list order.
+  void Find(double l, double t, double r, double b, std::vector<CharaObject*>& out) {
+    out.clear();
+    found_.clear();
+    const double from = l - maxWidth_;
+    auto it = std::lower_bound(items_.begin(), items_.end(), from,
+                               [](const Item& a, double x) { return a.rect[0] < x; });
+    for (; it != items_.end() && it->rect[0] <= r; ++it)
+      if (RectsOverlap(it->rect[0], it->rect[1], it->rect[2], it->rect[3], l, t, r, b)) found_.push_back(&*it);
+    std::sort(found_.begin(), found_.end(), [](const Item* a, const Item* b) { return a->order < b->order; });
+    for (const Item* item : found_) out.push_back(item->chara);
+  }
+
+ private:
+  struct Item {
+    double rect[4];
+    int order;
+    CharaObject* chara;
+  };
+  std::vector<Item> items_;
+  std::vector<const Item*> found_;
+  double maxWidth_ = 0;
+};
+
+void ShotRectOf(const CharaObject& c, double r[4]) {
+  r[0] = c.ShotLeft;
+  r[1] = c.ShotTop;
+  r[2] = c.ShotRight;
+  r[3] = c.ShotBottom;
+}
+
+void BodyRectOf(const CharaObject& c, double r[4]) {
+  r[0] = c.BodyLeft;
+  r[1] = c.BodyTop;
+  r[2] = c.BodyRight;
+  r[3] = c.BodyBottom;
+}
+
+bool ShotCanHit(const CharaObject& c, bool onScreenOnly) {
+  return (!onScreenOnly || c.OnScreen) && c.Present && !c.Dying && c.Def.invincible != 2;
+}
+
+bool TouchesCharas(const CharaObject& c, bool onScreenOnly) {
+  return (!onScreenOnly || c.OnScreen) && !c.Def.blockCharacter && c.Present && !c.Dying;
+}
+
+// A shot against the characters it meets in one group. r: 0 or the result that ends the pass.
+// The shot may be erased (removed): the caller must not touch it then. `changed`: a defeat or
+// an item ran commands that may have moved characters, so the group must be looked at afresh.
+int ShotAgainstGroup(PlayScene& scene, ShotObject& s, const std::vector<CharaObject*>& met, bool onScreenOnly,
+                     bool& removed, bool& changed) {
   bool remove = false;
-  for (auto it = group.begin(); it != group.end();) {
-    CharaObject& c = **it;
-    ++it;  // the character stays in its list through the hit; flows it starts run later
-    if (onScreenOnly && !c.OnScreen) continue;
-    if (!c.Present || c.Dying || c.Def.invincible == 2) continue;
+  auto finish = [&](int r) {
+    if (remove) {
+      EraseShotObject(scene, &s);
+      removed = true;
+    }
+    return r;
+  };
+  for (CharaObject* pc : met) {
+    CharaObject& c = *pc;
+    // An earlier hit of this pass may have defeated it, or its item moved it.
+    if (!ShotCanHit(c, onScreenOnly)) continue;
     if (!RectsOverlap(c.ShotLeft, c.ShotTop, c.ShotRight, c.ShotBottom, s.HitLeft, s.HitTop, s.HitRight,
                       s.HitBottom))
       continue;
@@ -59,14 +138,9 @@ int ShotAgainstGroup(PlayScene& scene, ShotObject& s, std::list<CharaObject*>& g
     if ((set.power == 0 && set.impact == 0 && set.itemPalette == 0) || c.IsInvincibleNow()) continue;
     if (c.TakeShotHit(s)) {
       if (c.OperatedBy == 1) RequestSound(9);
+      changed = true;
       const int r = DefeatCharacter(c);
-      if (r == 1 || r == 2) {
-        if (remove) {
-          EraseShotObject(scene, &s);
-          removed = true;
-        }
-        return r;
-      }
+      if (r == 1 || r == 2) return finish(r);
     } else {
       RequestSound(7);
       c.StartInvincibility();
@@ -84,39 +158,46 @@ int ShotAgainstGroup(PlayScene& scene, ShotObject& s, std::list<CharaObject*>& g
           ItemObject temporary;
           temporary.InitItemObject(-1, *def, 0);
           temporary.Present = 1;  // a shot's item takes part at once
+          changed = true;
           const int r = ApplyItem(temporary, *hero);
-          if (r != 0) {
-            if (remove) {
-              EraseShotObject(scene, &s);
-              removed = true;
-            }
-            return r;
-          }
+          if (r != 0) return finish(r);
         }
       }
     }
   }
-  if (remove) {
-    EraseShotObject(scene, &s);
-    removed = true;
-  }
-  return 0;
+  return finish(0);
+}
+
+GroupSweep& SweepA() {
+  static GroupSweep sweep;
+  return sweep;
+}
+
+std::vector<CharaObject*>& MetList() {
+  static std::vector<CharaObject*> met;
+  return met;
 }
 
 int ShotsAgainstCharas(PlayScene& scene, bool onScreenOnly) {
+  GroupSweep& sweep = SweepA();
+  std::vector<CharaObject*>& met = MetList();
   for (int t = 0; t < static_cast<int>(scene.ShotGroups.size()); ++t) {
     std::list<ShotObject*>& shots = scene.ShotGroups[static_cast<std::size_t>(t)];
     if (shots.empty()) continue;
     for (int u = 0; u < static_cast<int>(scene.CharaGroups.size()); ++u) {
       std::list<CharaObject*>& charas = scene.CharaGroups[static_cast<std::size_t>(u)];
       if (u == t || charas.empty()) continue;
+      sweep.Build(charas, onScreenOnly, ShotRectOf, ShotCanHit);
       for (auto it = shots.begin(); it != shots.end();) {
         ShotObject& s = **it;
         ++it;  // s may leave the list below
         if (onScreenOnly && !s.OnScreen) continue;
-        bool removed = false;
-        const int r = ShotAgainstGroup(scene, s, charas, onScreenOnly, removed);
+        sweep.Find(s.HitLeft, s.HitTop, s.HitRight, s.HitBottom, met);
+        if (met.empty()) continue;
+        bool removed = false, changed = false;
+        const int r = ShotAgainstGroup(scene, s, met, onScreenOnly, removed, changed);
         if (r != 0) return r;
+        if (changed) sweep.Build(charas, onScreenOnly, ShotRectOf, ShotCanHit);
       }
     }
   }
@@ -124,12 +205,11 @@ int ShotsAgainstCharas(PlayScene& scene, bool onScreenOnly) {
 }
 
 int CharasAgainstCharas(PlayScene& scene, bool onScreenOnly) {
-  auto takesPart = [onScreenOnly](const CharaObject& c) {
-    return (!onScreenOnly || c.OnScreen) && !c.Def.blockCharacter && c.Present && !c.Dying;
-  };
   auto hurts = [](const CharaObject& by, const CharaObject& victim) {
     return (by.Def.power != 0 || by.Def.imp != 0) && !victim.IsImmuneTo(ObjectKind::Character, by.Serial);
   };
+  GroupSweep& sweep = SweepA();
+  std::vector<CharaObject*>& met = MetList();
   const int groups = static_cast<int>(scene.CharaGroups.size());
   for (int i = 0; i < groups; ++i) {
     std::list<CharaObject*>& gi = scene.CharaGroups[static_cast<std::size_t>(i)];
@@ -137,11 +217,15 @@ int CharasAgainstCharas(PlayScene& scene, bool onScreenOnly) {
     for (int j = i + 1; j < groups; ++j) {
       std::list<CharaObject*>& gj = scene.CharaGroups[static_cast<std::size_t>(j)];
       if (gj.empty()) continue;
+      sweep.Build(gj, onScreenOnly, BodyRectOf, TouchesCharas);
       for (CharaObject* pa : gi) {
         CharaObject& a = *pa;
-        for (CharaObject* pb : gj) {
+        if (!TouchesCharas(a, onScreenOnly)) continue;
+        sweep.Find(a.BodyLeft, a.BodyTop, a.BodyRight, a.BodyBottom, met);
+        bool changed = false;
+        for (CharaObject* pb : met) {
           CharaObject& b = *pb;
-          if (!takesPart(a) || !takesPart(b)) continue;
+          if (!TouchesCharas(a, onScreenOnly) || !TouchesCharas(b, onScreenOnly)) continue;
           if (!RectsOverlap(a.BodyLeft, a.BodyTop, a.BodyRight, a.BodyBottom, b.BodyLeft, b.BodyTop, b.BodyRight,
                             b.BodyBottom))
             continue;
@@ -162,6 +246,7 @@ int CharasAgainstCharas(PlayScene& scene, bool onScreenOnly) {
             if (!side.hurt) continue;
             if (side.defeated) {
               if (side.victim->OperatedBy == 1) RequestSound(9);
+              changed = true;
               const int r = DefeatCharacter(*side.victim);
               if (r == 1 || r == 2) return r;
             } else {
@@ -169,26 +254,33 @@ int CharasAgainstCharas(PlayScene& scene, bool onScreenOnly) {
             }
           }
         }
+        if (changed) sweep.Build(gj, onScreenOnly, BodyRectOf, TouchesCharas);
       }
     }
   }
   return 0;
 }
 
+// Shots of later groups meet each shot of an earlier group; a shot that was shot down is gone
+// for the groups after the one that downed it.
 void ShotsAgainstShots(PlayScene& scene) {
   const int groups = static_cast<int>(scene.ShotGroups.size());
   for (int j = 0; j < groups; ++j) {
     std::list<ShotObject*>& gj = scene.ShotGroups[static_cast<std::size_t>(j)];
-    for (auto pit = gj.begin(); pit != gj.end();) {
-      ShotObject* p = *pit;
-      ++pit;
-      bool destroyP = false;
-      for (int k = j + 1; k < groups; ++k) {
-        std::list<ShotObject*>& gk = scene.ShotGroups[static_cast<std::size_t>(k)];
+    for (int k = j + 1; k < groups; ++k) {
+      std::list<ShotObject*>& gk = scene.ShotGroups[static_cast<std::size_t>(k)];
+      if (gj.empty() || gk.empty()) continue;
+      const bool kDowns = std::any_of(gk.begin(), gk.end(), [](const ShotObject* q) { return q->Settings.hitsShots != 0; });
+      for (auto pit = gj.begin(); pit != gj.end();) {
+        ShotObject* p = *pit;
+        ++pit;
+        const bool pDowns = p->Settings.hitsShots != 0;
+        if (!pDowns && !kDowns) continue;
+        bool destroyP = false;
         for (auto qit = gk.begin(); qit != gk.end();) {
           ShotObject* q = *qit;
           ++qit;
-          const bool pDowns = p->Settings.hitsShots != 0, qDowns = q->Settings.hitsShots != 0;
+          const bool qDowns = q->Settings.hitsShots != 0;
           if (!(pDowns || qDowns) || !BoxesOverlap(*p, *q)) continue;
           bool destroyQ = false;
           if (pDowns && qDowns) {
@@ -202,8 +294,11 @@ void ShotsAgainstShots(PlayScene& scene) {
           }
           if (destroyQ) EraseShotObject(scene, q);
         }
+        if (destroyP) {
+          // pit already points past p, so the walk of this group goes on safely.
+          EraseShotObject(scene, p);
+        }
       }
-      if (destroyP) EraseShotObject(scene, p);
     }
   }
 }

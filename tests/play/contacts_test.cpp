@@ -299,6 +299,60 @@ INSTANTIATE_TEST_SUITE_P(Pairs, ShootDown,
                                            DownCase{1, 5, 1, 3, true, false}, DownCase{1, 3, 0, 0, false, true},
                                            DownCase{0, 0, 1, 3, true, false}, DownCase{0, 0, 0, 0, true, true}));
 
+TEST_F(Contacts, AShotDownedByOneGroupIsGoneForTheNextGroups) {
+  ShotObject& p = ShotOver(*other_, 0, 0);
+  ShotObject& q1 = ShotOver(*other_, 0, 2);
+  ShotObject& q2 = ShotOver(*other_, 0, 3);
+  for (ShotObject* s : {&p, &q1, &q2}) {
+    s->OnScreen = 0;  // only the shots meet
+    s->Settings.hitsShots = 1;
+  }
+  // p reaches over both; q1 and q2 do not meet each other.
+  p.Right = p.X + 20;
+  q1.Right = q1.X + 5;
+  q2.X += 15;
+  q2.Right = q2.X + 5;
+  p.Settings.shotStrength = 2;
+  q1.Settings.shotStrength = 5;  // downs p and stays
+  q2.Settings.shotStrength = 1;  // p, were it still there, would down it
+  const int ps = p.Serial, q1s = q1.Serial, q2s = q2.Serial;
+  Hits();
+  EXPECT_FALSE(HasShot(ps));
+  EXPECT_TRUE(HasShot(q1s));
+  EXPECT_TRUE(HasShot(q2s));
+}
+
+TEST_F(Contacts, BlockCharactersHaveNoBodyContact) {
+  HeroChara& hero = play_.Hero();
+  hero.Hp = 10;
+  enemy_->Def.blockCharacter = 1;
+  enemy_->Def.power = 5;
+  enemy_->BodyLeft = hero.BodyLeft;
+  enemy_->BodyTop = hero.BodyTop;
+  enemy_->BodyRight = hero.BodyRight;
+  enemy_->BodyBottom = hero.BodyBottom;
+  EXPECT_EQ(Hits(), 0);
+  EXPECT_EQ(hero.Hp, 10);
+  EXPECT_EQ(CountSound(7), 0);
+}
+
+TEST_F(Contacts, AShotMeetsTheCharactersOfAGroupInListOrder) {
+  // One plain shot over two characters of one group: both are hit in that sub-step (the shot
+  // leaves after the group), the first in the list first.
+  enemy_->Hp = other_->Hp = 10;
+  other_->X = enemy_->X;
+  other_->Y = enemy_->Y;
+  other_->OnMovedX();
+  other_->OnMovedY();
+  ShotObject& shot = ShotOver(*enemy_, 3);
+  const int serial = shot.Serial;
+  EXPECT_EQ(Hits(), 0);
+  EXPECT_LT(enemy_->Hp, 10);
+  EXPECT_LT(other_->Hp, 10);
+  EXPECT_FALSE(HasShot(serial));
+  EXPECT_EQ(CountSound(7), 2);
+}
+
 class PickUps : public Contacts {
  protected:
   ItemObject& PlaceItem(int takeMode, int amount) {
