@@ -49,8 +49,13 @@ constexpr int kGroupCount = 8;
 // (the hero's camera follows every axis change).
 struct WarpSnapshot {
   explicit WarpSnapshot(const CharaObject& c)
-      : x(c.X), y(c.Y), right(c.Right), bottom(c.Bottom), columns{c.LeftColumn, c.RightColumn},
-        rows{c.TopRow, c.BottomRow}, screen{c.ScreenLeft, c.ScreenTop, c.ScreenRight, c.ScreenBottom} {
+      : x(c.X),
+        y(c.Y),
+        right(c.Right),
+        bottom(c.Bottom),
+        columns{c.LeftColumn, c.RightColumn},
+        rows{c.TopRow, c.BottomRow},
+        screen{c.ScreenLeft, c.ScreenTop, c.ScreenRight, c.ScreenBottom} {
     if (CurrentPlayScene) {
       cameraX = CurrentPlayScene->HorizontalCamera.Position;
       cameraY = CurrentPlayScene->VerticalCamera.Position;
@@ -154,8 +159,7 @@ void WarpToCoordinates(CharaObject& c, const cEdMove& m) {
       c.OnMovedY();
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -184,10 +188,8 @@ CharaObject* FindTarget(PlayScene& s, CharaObject& chara, const CommandRecord& c
   filter.sameCid = P(c, 8) != 0;
   filter.cid = P(c, 9) & 0xFF;
   switch (P(c, 0)) {
-    case kTargetHero:
-      return s.PlayerHero();
-    case kTargetSelf:
-      return &chara;
+    case kTargetHero: return s.PlayerHero();
+    case kTargetSelf: return &chara;
     case kTargetNearest: {
       RefreshScreenRect(chara);
       const double x = CentreX(chara), y = CentreY(chara);
@@ -204,8 +206,7 @@ CharaObject* FindTarget(PlayScene& s, CharaObject& chara, const CommandRecord& c
       }
       if (!groupInRange) return nullptr;
       return FindFirstChara(s.CharaGroups[static_cast<std::size_t>(group)], filter);
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -292,7 +293,8 @@ int SetTargetCommand(CharaObject& chara, const CommandRecord& c) {
                           old->TargetedBy.end());
   CharaObject* target = FindTarget(*s, chara, c);
   chara.TargetSerial = target ? target->Serial : kNoSerial;
-  if (target && std::find(target->TargetedBy.begin(), target->TargetedBy.end(), chara.Serial) == target->TargetedBy.end())
+  if (target &&
+      std::find(target->TargetedBy.begin(), target->TargetedBy.end(), chara.Serial) == target->TargetedBy.end())
     target->TargetedBy.push_back(chara.Serial);
   return 0;
 }
@@ -352,17 +354,10 @@ int ChangeFlowCommand(CharaObject& chara, const CommandRecord& c, int fromQueue)
   }
   const int facing = chara.Def.startFacing;
   switch (P(c, 0)) {
-    case 0:
-      InsertFlows(chara, c.flows, facing, 1, -1);
-      break;
-    case 1:
-      InsertFlows(chara, c.flows, facing, 1, RemoveFlowsById(chara, P(c, 1)));
-      break;
-    case 2:
-      RemoveFlowsById(chara, P(c, 1));
-      break;
-    default:
-      break;
+    case 0: InsertFlows(chara, c.flows, facing, 1, -1); break;
+    case 1: InsertFlows(chara, c.flows, facing, 1, RemoveFlowsById(chara, P(c, 1))); break;
+    case 2: RemoveFlowsById(chara, P(c, 1)); break;
+    default: break;
   }
   return 0;
 }

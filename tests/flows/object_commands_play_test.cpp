@@ -240,13 +240,10 @@ TEST_F(PlayedCommands, AnItemsWarpToScreenCoordinatesDoesNotStopItsList) {
 TEST_F(PlayedCommands, AFlowChangeFromAnItemReachesTheHerosFlowsAfterItsFlowPass) {
   CommandRecord change = ItemCommand(1);
   change.params = {0, 0};
-  change.flows = {Flow(kTriggerAlways, {[] {
-                         CommandRecord c = AddScore(100);
-                         c.itemFlag = 0;
-                         c.kind = kCommandStatusOperation;
-                         return c;
-                       }(),
-                                         StopThisFlow()})};
+  CommandRecord addScore = AddScore(100);  // the same operation as a flow command
+  addScore.itemFlag = 0;
+  addScore.kind = kCommandStatusOperation;
+  change.flows = {Flow(kTriggerAlways, {addScore, StopThisFlow()})};
   Build({GetItem(1, 0), StopThisFlow()});
   CurrentStage.paletteItems = {ItemOf({change})};
   play_.Start();

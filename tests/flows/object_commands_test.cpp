@@ -2,6 +2,7 @@
 // set target, change graphic, change base anime set, run anime and the item flow change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -126,7 +127,6 @@ class WarpCommandTest : public ::testing::Test {
 };
 
 TEST_F(WarpCommandTest, MovesByMethodOrStaysWhereTheWarpWouldLeaveTheStageOrHitAWall) {
-  PlayScene& scene = play_.Scene();
   const EnemyChara start = Walker();
   const double h = 32 * HalfSqrt2;
   struct Case {
@@ -140,10 +140,9 @@ TEST_F(WarpCommandTest, MovesByMethodOrStaysWhereTheWarpWouldLeaveTheStageOrHitA
       {"ahead while facing left", 0, [](cEdMove& m) { m.howGiven = 0, m.direction = 0, m.distance = 2; }, -32, 0},
       {"behind while facing right", 1, [](cEdMove& m) { m.howGiven = 0, m.direction = 1, m.distance = 2; }, -32, 0},
       {"up", 0, [](cEdMove& m) { m.howGiven = 0, m.direction = 6, m.distance = 2; }, 0, -32},
-      {"up-right: both axes by d / sqrt 2", 0, [](cEdMove& m) { m.howGiven = 0, m.direction = 10, m.distance = 2; },
-       h, -h},
-      {"out of the stage on the left", 0, [](cEdMove& m) { m.howGiven = 0, m.direction = 2, m.distance = 40; }, 0,
-       0},
+      {"up-right: both axes by d / sqrt 2", 0, [](cEdMove& m) { m.howGiven = 0, m.direction = 10, m.distance = 2; }, h,
+       -h},
+      {"out of the stage on the left", 0, [](cEdMove& m) { m.howGiven = 0, m.direction = 2, m.distance = 40; }, 0, 0},
       {"into the wall", 0, [](cEdMove& m) { m.howGiven = 0, m.direction = 3, m.distance = 20; }, 0, 0},
       {"relative, mirrored while facing right", 1,
        [](cEdMove& m) { m.howGiven = 2, m.coordinateKind = 0, m.targetXCells = 1, m.targetXDots = 4, m.mirrorX = 1; },
@@ -154,8 +153,7 @@ TEST_F(WarpCommandTest, MovesByMethodOrStaysWhereTheWarpWouldLeaveTheStageOrHitA
       {"relative, up a tile", 0,
        [](cEdMove& m) { m.howGiven = 2, m.coordinateKind = 0, m.targetYCells = -1, m.mirrorX = 0; }, 0, -32},
       {"absolute tile (5, 11)", 0,
-       [](cEdMove& m) { m.howGiven = 2, m.coordinateKind = 1, m.targetXCells = 5, m.targetYCells = 11; }, -160, 0,
-       11},
+       [](cEdMove& m) { m.howGiven = 2, m.coordinateKind = 1, m.targetXCells = 5, m.targetYCells = 11; }, -160, 0, 11},
       {"absolute tile plus dots", 0,
        [](cEdMove& m) {
          m.howGiven = 2, m.coordinateKind = 1, m.targetXCells = 5, m.targetYCells = 10, m.targetXDots = 3;
@@ -183,7 +181,6 @@ TEST_F(WarpCommandTest, MovesByMethodOrStaysWhereTheWarpWouldLeaveTheStageOrHitA
     const bool moved = c.dx != 0 || c.dy != 0;
     EXPECT_EQ(walker.Vy, moved ? 0 : 0.5) << "a walking character stops falling after a warp";
   }
-  (void)scene;
 }
 
 TEST_F(WarpCommandTest, AFloatingCharacterKeepsItsVerticalSpeed) {
@@ -340,11 +337,13 @@ TEST_F(SetTargetCommandTest, ChoosesByModeGroupRangeAndFilters) {
     EXPECT_EQ(searcher.TargetSerial, c.expected);
     // The searcher is listed by its target alone.
     for (CharaObject* other : {static_cast<CharaObject*>(&play_.Hero()), static_cast<CharaObject*>(&searcher)}) {
-      const int listed = static_cast<int>(std::count(other->TargetedBy.begin(), other->TargetedBy.end(), searcher.Serial));
+      const int listed =
+          static_cast<int>(std::count(other->TargetedBy.begin(), other->TargetedBy.end(), searcher.Serial));
       EXPECT_EQ(listed, other->Serial == c.expected ? 1 : 0) << other->Serial;
     }
     for (EnemyChara& other : scene.CharaList) {
-      const int listed = static_cast<int>(std::count(other.TargetedBy.begin(), other.TargetedBy.end(), searcher.Serial));
+      const int listed =
+          static_cast<int>(std::count(other.TargetedBy.begin(), other.TargetedBy.end(), searcher.Serial));
       EXPECT_EQ(listed, other.Serial == c.expected ? 1 : 0) << other.Serial;
     }
   }
@@ -514,7 +513,8 @@ TEST_F(CharaStateCommandTest, RunAnimeWithABadIndexReportsAndUsesTheFirstAnimati
 
 // Flows are told apart by id and command count.
 FlowRecord Marked(int id, int commands) {
-  return Flow(kTriggerOnlyByFlowOperation, std::vector<CommandRecord>(static_cast<std::size_t>(commands), Command(1)), id);
+  return Flow(kTriggerOnlyByFlowOperation, std::vector<CommandRecord>(static_cast<std::size_t>(commands), Command(1)),
+              id);
 }
 
 CommandRecord ChangeFlows(int mode, int id) {
