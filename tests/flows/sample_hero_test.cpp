@@ -2,6 +2,7 @@
 // jumps and dashes by the flows the sample gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -55,8 +56,8 @@ TEST_F(SampleHero, WalksRunsJumpsAndDashes) {
   EXPECT_NEAR(walked, 20 * 3.0, 3.0);
   EXPECT_EQ(hero.Facing, 1);
   const double x1 = hero.X;
-  play_.Frames(20, kRight, kButton2);
-  EXPECT_GT(hero.X - x1, walked * 1.5) << "running is faster";
+  play_.Frames(20, kRight);
+  EXPECT_GT(hero.X - x1, walked * 1.5) << "held on, the walk becomes a run";
 
   const double ground = hero.Y;
   double top = ground;
@@ -85,29 +86,33 @@ namespace {
 TEST_F(SampleHero, TheEnemiesPatrolAndFly) {
   PlayScene& scene = play_.Scene();
   ASSERT_FALSE(scene.CharaList.empty());
-  std::vector<double> x0;
+  std::vector<double> x0, farthest(scene.CharaList.size(), 0.0);
   std::vector<int> activeFrames(scene.CharaList.size(), 0);
   for (const EnemyChara& c : scene.CharaList) x0.push_back(c.X);
+  // The farthest each got from its start: a platform going to and fro is back after a while.
   for (int f = 0; f < 60; ++f) {
     play_.Frame();
     std::size_t i = 0;
-    for (const EnemyChara& c : scene.CharaList) activeFrames[i++] += c.Active;
+    for (const EnemyChara& c : scene.CharaList) {
+      activeFrames[i] += c.Active;
+      farthest[i] = std::max(farthest[i], std::fabs(c.X - x0[i]));
+      ++i;
+    }
   }
   // Characters act only inside their activity range (the screen); those far away wait.
   std::size_t moved = 0, active = 0, i = 0;
   for (const EnemyChara& c : scene.CharaList) {
-    const double dx = std::fabs(c.X - x0[i]);
     if (activeFrames[i] == 60) {
       ++active;
-      if (dx > 10) ++moved;
+      if (farthest[i] > 4) ++moved;
     } else if (activeFrames[i] == 0) {
-      EXPECT_EQ(dx, 0) << "an inactive character stands still";
+      EXPECT_EQ(farthest[i], 0) << "an inactive character stands still";
     }
     ++i;
     EXPECT_LE(c.RunningAnimes.size(), 4u) << "idle flows start no command animations";
   }
   EXPECT_GT(active, 0u);
-  EXPECT_EQ(moved, active) << "every slime and bat in range moves by its flow";
+  EXPECT_EQ(moved, active) << "every slime, bat and platform in range moves by its flow";
 }
 
 }  // namespace

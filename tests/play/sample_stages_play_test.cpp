@@ -2,6 +2,7 @@
 // keys held, without a report line or a close request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -35,7 +36,9 @@ TEST_P(SampleStagePlay, SetsUpAndPlays) {
   ASSERT_EQ(LoadStageFile(GetParam().c_str(), 1, &StageOriginal), 1) << GetParam();
 
   int placedCharacters = 0;
-  for (const CharacterDefinition& c : CurrentStage.placedCharacters) placedCharacters += c.operatedBy == 1;
+  // A formation places its members beside the first (the moving platform is two tiles).
+  for (const CharacterDefinition& c : CurrentStage.placedCharacters)
+    if (c.operatedBy == 1) placedCharacters += 1 + std::max(0, static_cast<int>(c.formationSize));
   const size_t placedItems = CurrentStage.placedItems.size();
   play.Start();
   PlayScene& s = play.Scene();
@@ -51,7 +54,8 @@ TEST_P(SampleStagePlay, SetsUpAndPlays) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, SampleStagePlay,
                          ::testing::Values("data\\stg4\\Stage01.stg4", "data\\stg4\\Stage02.stg4",
-                                           "data\\stg4\\Stage03.stg4", ChallengeStageFileName(1),
-                                           ChallengeStageFileName(2), ChallengeStageFileName(3)));
+                                           "data\\stg4\\Stage03.stg4", "data\\stg4\\c01-1.stg4",
+                                           "data\\stg4\\c01-2.stg4", "data\\stg4\\c01-3.stg4", "data\\stg4\\c02-1.stg4",
+                                           "data\\stg4\\c03-1.stg4"));
 
 }  // namespace

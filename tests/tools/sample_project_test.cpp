@@ -23,7 +23,7 @@ TEST(SampleProject, LoadsWithTheProgramsReaders) {
   ASSERT_EQ(SystemData.LoadFile("data\\System.dat"), 1);
   EXPECT_EQ(SystemData.title, "ベルマロスの冒険");
   EXPECT_EQ(SystemData.iniKeys.size(), 10u);
-  ASSERT_EQ(ProjectDatabase.Bgm.size(), 6u);
+  ASSERT_EQ(ProjectDatabase.Bgm.size(), 8u);  // none, four screens, three stage songs
   EXPECT_EQ(SystemData.screenMusic, (std::vector<int32_t>{1, 2, 4, 5}));
   ASSERT_EQ(SystemData.systemSoundFiles.size(), 17u);
   for (const std::string& name : SystemData.systemSoundFiles)

@@ -63,19 +63,22 @@ std::vector<std::string> DrawStage(const StageData& stage) {
   };
   for (const BlockDefinition& b : stage.placedBlocks) {
     char c = '?';
-    if (b.name == "地面") c = '#';
+    if (b.name == "草地" || b.name == "土") c = '#';
+    if (b.name == "岩") c = 'R';
+    if (b.name == "石垣") c = 'C';
     if (b.name == "レンガ") c = 'B';
     if (b.name == "足場") c = '=';
     if (b.name == "トゲ") c = '^';
     put(b.tileX, b.tileY, c);
   }
   for (const CharacterDefinition& ch : stage.placedCharacters)
-    put(ch.tileX, ch.tileY, ch.operatedBy == 0 ? 'H' : ch.flying ? 'V' : 'S');
+    put(ch.tileX, ch.tileY, ch.operatedBy == 0 ? 'H' : ch.blockCharacter ? 'M' : ch.flying ? 'V' : 'S');
   for (const ItemDefinition& i : stage.placedItems) {
     char c = '?';
     if (i.name == "コイン") c = 'o';
     if (i.name == "ハート") c = '+';
     if (i.name == "ゴールの旗") c = 'G';
+    if (i.name == "命の実") c = 'U';
     put(i.tileX, i.tileY, c);
   }
   return rows;
@@ -120,35 +123,63 @@ TEST_F(SampleStages, EveryNamedStageLoadsWithAHero) {
   EXPECT_TRUE(log_.Lines().empty()) << log_.Text();
 }
 
-TEST_F(SampleStages, FirstStageHoldsTheMapAsDrawn) {
+// The stages keep to what a simple player can do (hold right, jump, shoot): the hero starts at
+// the left, the goal stands at the right end, the ground never has a hole wider than three
+// tiles and every hole has spikes at its bottom, a step is one tile high, and nothing hangs
+// over the path low enough to cut a jump short.
+TEST_F(SampleStages, EveryRouteKeepsToTheSimplePlayersRules) {
+  std::vector<std::string> names = {"data\\stg4\\Stage01.stg4", "data\\stg4\\Stage02.stg4", "data\\stg4\\Stage03.stg4"};
+  for (int part = 1; part <= 3; ++part) names.push_back("data\\stg4\\c01-" + std::to_string(part) + ".stg4");
+  names.push_back("data\\stg4\\c02-1.stg4");
+  names.push_back("data\\stg4\\c03-1.stg4");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    StageData stage;
+    std::string found;
+    ASSERT_TRUE(LoadStage(name, stage, found));
+    const std::vector<std::string> rows = DrawStage(stage);
+    ASSERT_EQ(rows.size(), 15u);
+    const int hero = stage.FindHeroPlacement();
+    ASSERT_GE(hero, 0);
+    EXPECT_LE(stage.placedCharacters[static_cast<size_t>(hero)].tileX, 4);
+    EXPECT_EQ(stage.placedCharacters[static_cast<size_t>(hero)].tileY, 11);
+    int goals = 0;
+    for (const ItemDefinition& i : stage.placedItems)
+      if (i.name == "ゴールの旗") {
+        ++goals;
+        EXPECT_GE(i.tileX, stage.width - 5) << "the goal stands at the right end";
+        EXPECT_EQ(i.tileY, 11);
+      }
+    EXPECT_EQ(goals, 1);
+    auto solid = [](char c) { return c == '#' || c == 'B' || c == 'R' || c == 'C'; };
+    int hole = 0, top = 12;
+    for (int x = 1; x + 1 < stage.width; ++x) {
+      const size_t cx = static_cast<size_t>(x);
+      if (!solid(rows[12][cx])) {
+        EXPECT_EQ(rows[13][cx], '^') << "column " << x << ": a hole shows its danger";
+        EXPECT_LE(++hole, 3) << "column " << x;
+        continue;
+      }
+      hole = 0;
+      const int t = solid(rows[11][cx]) ? 11 : 12;
+      EXPECT_FALSE(solid(rows[10][cx])) << "column " << x << ": a step two tiles high";
+      EXPECT_LE(std::abs(t - top), 1) << "column " << x;
+      top = t;
+      // The path stays open three tiles above the ground (a full jump) but for enemies.
+      for (int y = t - 3; y < t; ++y)
+        EXPECT_TRUE(rows[static_cast<size_t>(y)][cx] != '=' && !solid(rows[static_cast<size_t>(y)][cx]))
+            << "column " << x << " row " << y;
+    }
+  }
+  EXPECT_TRUE(log_.Lines().empty()) << log_.Text();
+}
+
+// Each character, item and block of a stage takes its picture and hit from the common palette
+// entry it links to.
+TEST_F(SampleStages, PlacedObjectsFollowTheirPaletteEntries) {
   StageData stage;
   std::string found;
   ASSERT_TRUE(LoadStage("data\\stg4\\Stage01.stg4", stage, found));
-  const std::vector<std::string> expected = {
-      "B                                                          B",
-      "B                                                          B",
-      "B                                                          B",
-      "B                                                          B",
-      "B                                                          B",
-      "B                      o o o                               B",
-      "B                     =======            V                 B",
-      "B                                                          B",
-      "B            o o                     o o o                 B",
-      "B           =====                   =======                B",
-      "B                                                         GB",
-      "B  H             S            S                  S      ===B",
-      "B######################   ###########   ###################B",
-      "B######################^^^###########^^^###################B",
-      "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-  };
-  ASSERT_EQ(stage.width, 60);
-  EXPECT_EQ(DrawStage(stage), expected);
-  EXPECT_EQ(stage.stageName, "はじまりの草原");
-  int hero = stage.FindHeroPlacement();
-  ASSERT_GE(hero, 0);
-  EXPECT_EQ(stage.placedCharacters[static_cast<size_t>(hero)].tileX, 3);
-  EXPECT_EQ(stage.placedCharacters[static_cast<size_t>(hero)].tileY, 11);
-  // Blocks took their picture and hit from the common palette entry they link to.
   for (const BlockDefinition& b : stage.placedBlocks) {
     SCOPED_TRACE(b.name);
     ASSERT_EQ(b.paletteKind, 1);
@@ -157,28 +188,87 @@ TEST_F(SampleStages, FirstStageHoldsTheMapAsDrawn) {
     EXPECT_NE(b.graphicNumber, 0);
     EXPECT_EQ(b.hitKind, b.name == "トゲ" ? 2 : 1);
   }
+  for (const CharacterDefinition& c : stage.placedCharacters) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.paletteKind, 1);
+    const CharacterDefinition& entry = CommonPalette.characters.at(static_cast<size_t>(c.paletteIndex));
+    EXPECT_EQ(c.graphicNumber, entry.graphicNumber);
+    // The placed hero adds the stage's start to the palette hero's flows.
+    EXPECT_EQ(c.flows.size(), entry.flows.size() + (c.operatedBy == 0 ? 1 : 0));
+  }
   EXPECT_TRUE(log_.Lines().empty()) << log_.Text();
 }
 
-// Enemies move by their flows; the goal ends the stage; nothing was cut by the readers.
+// Enemies move and fire by their flows, the moving platform is a block character that shots
+// pass, and items do what their names say.
 TEST_F(SampleStages, CommonPaletteCarriesFlowsAndCommands) {
-  ASSERT_GE(CommonPalette.characters.size(), 4u);
-  ASSERT_GE(CommonPalette.items.size(), 4u);
+  ASSERT_GE(CommonPalette.characters.size(), 7u);
+  ASSERT_GE(CommonPalette.items.size(), 5u);
   EXPECT_EQ(CommonPalette.characters[1].operatedBy, 0);
+  int shooters = 0, flyers = 0, walkers = 0, blockCharacters = 0;
   for (size_t i = 2; i < CommonPalette.characters.size(); ++i) {
     const CharacterDefinition& c = CommonPalette.characters[i];
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.operatedBy, 1);
-    ASSERT_EQ(c.flows.size(), 1u);
-    ASSERT_FALSE(c.flows[0].commands.empty());
-    for (const CommandRecord& cmd : c.flows[0].commands) EXPECT_TRUE(cmd.move != nullptr) << int(cmd.kind);
+    ASSERT_FALSE(c.flows.empty());
+    bool shoots = false, moves = false;
+    for (const FlowRecord& flow : c.flows) {
+      ASSERT_FALSE(flow.commands.empty());
+      for (const CommandRecord& cmd : flow.commands) {
+        if (cmd.kind == 11) {
+          ASSERT_TRUE(cmd.shot != nullptr);
+          EXPECT_GE(cmd.shot->count, 1);
+          EXPECT_NE(cmd.shot->power, 0);
+          shoots = true;
+        } else if (cmd.kind == 2 || cmd.kind == 3) {
+          ASSERT_TRUE(cmd.move != nullptr);
+          EXPECT_GT(cmd.move->speed, 0);
+          moves = true;
+        } else {
+          EXPECT_EQ(cmd.kind, 1) << "a wait";
+        }
+      }
+    }
+    shooters += shoots;
+    if (c.blockCharacter) {
+      ++blockCharacters;
+      EXPECT_EQ(c.invincible, 2) << "shots fly through a platform";
+    } else if (moves) {
+      (c.flying ? flyers : walkers) += 1;
+      EXPECT_EQ(c.collisionGroup, 1);
+      EXPECT_GT(c.power, 0);
+    }
   }
-  const ItemDefinition& goal = CommonPalette.items[3];
-  EXPECT_EQ(goal.name, "ゴールの旗");
-  ASSERT_EQ(goal.commands.size(), 1u);
-  EXPECT_EQ(goal.commands[0].itemFlag, 1);
-  EXPECT_EQ(goal.commands[0].kind, 2);
-  EXPECT_EQ(goal.commands[0].params.size(), 9u);
+  EXPECT_GE(shooters, 2);
+  EXPECT_GE(flyers, 1);
+  EXPECT_GE(walkers, 2);
+  EXPECT_EQ(blockCharacters, 1);
+  // Items: 1 coin (score), 2 heart (hp), 3 goal (stage clear), 4 life-up (maximum hp).
+  struct ItemCase {
+    size_t entry;
+    const char* name;
+    int kind;     // first command
+    int subject;  // of a status operation
+    int status;
+  } cases[] = {{1, "コイン", 7, 2, 3}, {2, "ハート", 7, 0, 1}, {3, "ゴールの旗", 2, -1, -1}, {4, "命の実", 7, 0, 3}};
+  for (const ItemCase& k : cases) {
+    const ItemDefinition& item = CommonPalette.items.at(k.entry);
+    SCOPED_TRACE(item.name);
+    EXPECT_EQ(item.name, k.name);
+    ASSERT_FALSE(item.commands.empty());
+    const CommandRecord& cmd = item.commands[0];
+    EXPECT_EQ(cmd.itemFlag, 1);
+    EXPECT_EQ(cmd.kind, k.kind);
+    if (k.kind == 7) {
+      ASSERT_EQ(cmd.params.size(), 18u);
+      EXPECT_EQ(cmd.params[3], k.subject);
+      EXPECT_EQ(cmd.params[4], k.status);
+      EXPECT_EQ(cmd.params[5], 1) << "adds";
+      EXPECT_GT(cmd.params[7], 0);
+    } else {
+      EXPECT_EQ(cmd.params.size(), 9u);
+    }
+  }
   EXPECT_TRUE(log_.Lines().empty()) << log_.Text();
 }
 

@@ -1,5 +1,5 @@
 // The sample project's pictures of play: parallax backgrounds, the status bar, a message window
-// at the start of stage 1, a screen shake and a picture at the start of stage 2, and characters
+// at the start of stage 1, a screen shake, a picture and a message at the start of stage 2, and characters
 // that flash while invincible after a hit.
 #include <cmath>
 #include <cstdint>
@@ -205,8 +205,7 @@ bool WriteDrawingParts() {
   message[6] = 2;    // shown for a time
   message[7] = 40;   // four seconds
   message[14] = 1;   // in a window that opens
-  const std::vector<CommandRecord> stage1 = {
-      Command(19, message, "ようこそ！　ゴールの旗をめざそう")};
+  const std::vector<CommandRecord> stage1 = {Command(19, message, "ようこそ！　右のゴールの旗をめざそう")};
   // Stage 2: the shake, and the notice board fixed near the top of the screen for five seconds.
   std::vector<int32_t> picture(14, 0);
   picture[0] = 1;     // Picture 1
@@ -216,8 +215,13 @@ bool WriteDrawingParts() {
   picture[7] = 100;   // unscaled
   picture[8] = 2;     // for a time
   picture[9] = 50;
-  picture[11] = 1;    // fixed on the screen
-  const std::vector<CommandRecord> stage2 = {Command(30, {1, 0, 0}), Command(31, picture)};
+  picture[11] = 1;  // fixed on the screen
+  // Stage 2 also opens with a message window of its own, below the board.
+  std::vector<int32_t> warning = message;
+  warning[4] = 64;
+  const std::vector<CommandRecord> stage2 = {
+      Command(30, {1, 0, 0}), Command(31, picture),
+      Command(19, warning, "洞窟の中では大砲に気をつけて！　ボタン２でうち落とせる")};
   return EditStage("default\\stg4\\Stage01.stg4_000", stage1) && EditStage("default\\stg4\\Stage02.stg4_000", stage2);
 }
 

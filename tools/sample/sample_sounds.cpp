@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sample/sample_parts.h"
@@ -122,8 +123,19 @@ bool WriteSounds() {
   MakeSampleFolder("wav");
   MakeSampleFolder("bgm");
   const double pi = 3.14159265358979;
-  bool ok = WriteBytes("wav\\jump.wav", Wave(0.25, [&](double t) { return std::sin(2 * pi * (300 + 1200 * t) * t); })) &&
-            WriteBytes("wav\\coin.wav", Wave(0.3, [](double t) { return 0.6 * Square((t < 0.08 ? 988 : 1319) * t); }));
+  const std::vector<std::pair<std::string, std::string>> effects = {
+      {"wav\\jump.wav", Wave(0.25, [&](double t) { return std::sin(2 * pi * (300 + 1200 * t) * t); })},
+      {"wav\\coin.wav", Wave(0.3, [](double t) { return 0.6 * Square((t < 0.08 ? 988 : 1319) * t); })},
+      {"wav\\shot.wav", Wave(0.12, [](double t) { return 0.5 * Square((1400 - 6000 * t) * t); })},
+      {"wav\\enemy_shot.wav", Wave(0.2, [&](double t) { return 0.6 * std::sin(2 * pi * (500 - 900 * t) * t); })},
+      {"wav\\heal.wav", Wave(0.4,
+                             [&](double t) {
+                               const double f = t < 0.1 ? 660 : t < 0.2 ? 880 : t < 0.3 ? 990 : 1320;
+                               return 0.5 * std::sin(2 * pi * f * t);
+                             })},
+  };
+  bool ok = true;
+  for (const auto& [file, bytes] : effects) ok = ok && WriteBytes(file, bytes);
   // The 17 system sounds (menu cursor, decide, cancel, pause, ...): short blips of their own pitch.
   for (int i = 0; i < kSampleSystemSounds && ok; ++i) {
     const double f = 440.0 * std::pow(2.0, i / 6.0);
@@ -135,16 +147,31 @@ bool WriteSounds() {
     int tempo;
     std::vector<Voice> voices;
   } tunes[] = {
-      {"bgm\\Title.mid", 500000, {{0, 0, {60, 64, 67, 72, 67, 64, 60, 0, 62, 65, 69, 74, 69, 65, 62, 0}}, {1, 32, bass}}},
-      {"bgm\\WorldMap.mid", 450000, {{0, 73, {67, 69, 71, 72, 71, 69, 67, 64, 65, 67, 69, 67, 65, 64, 62, 0}}, {1, 32, bass}}},
+      {"bgm\\Title.mid",
+       500000,
+       {{0, 0, {60, 64, 67, 72, 67, 64, 60, 0, 62, 65, 69, 74, 69, 65, 62, 0}}, {1, 32, bass}}},
+      {"bgm\\WorldMap.mid",
+       450000,
+       {{0, 73, {67, 69, 71, 72, 71, 69, 67, 64, 65, 67, 69, 67, 65, 64, 62, 0}}, {1, 32, bass}}},
       {"bgm\\Stage.mid", 380000, {{0, 80, {72, 0, 72, 74, 76, 0, 74, 72, 71, 0, 71, 72, 74, 0, 67, 0}}, {1, 33, bass}}},
-      {"bgm\\Challenge.mid", 340000, {{0, 30, {64, 64, 67, 64, 69, 67, 64, 62, 64, 64, 67, 64, 71, 69, 67, 0}}, {1, 33, bass}}},
+      {"bgm\\Challenge.mid",
+       340000,
+       {{0, 30, {64, 64, 67, 64, 69, 67, 64, 62, 64, 64, 67, 64, 71, 69, 67, 0}}, {1, 33, bass}}},
+      {"bgm\\Cave.mid",
+       520000,
+       {{0, 11, {57, 0, 60, 0, 64, 63, 0, 60, 57, 0, 55, 0, 57, 0, 0, 0}},
+        {1, 33, {33, 0, 0, 0, 33, 0, 0, 0, 31, 0, 0, 0, 33, 0, 0, 0}}}},
+      {"bgm\\Castle.mid",
+       330000,
+       {{0, 19, {62, 65, 69, 74, 73, 69, 65, 61, 62, 65, 69, 74, 76, 74, 73, 0}},
+        {1, 33, {38, 0, 38, 38, 37, 0, 37, 37, 34, 0, 34, 34, 33, 0, 33, 0}}}},
       {"bgm\\Option.mid", 600000, {{0, 11, {72, 67, 64, 67, 72, 76, 79, 0, 77, 74, 71, 74, 77, 74, 71, 0}}}},
   };
   for (const Tune& t : tunes) ok = ok && WriteBytes(t.file, Song(t.tempo, t.voices));
   // Read back with the program's own readers.
   WaveRecord wave;
-  std::vector<std::string> waves = {"wav\\jump.wav", "wav\\coin.wav"};
+  std::vector<std::string> waves;
+  for (const auto& effect : effects) waves.push_back(effect.first);
   for (int i = 0; i < kSampleSystemSounds; ++i) waves.push_back(SampleSystemSoundFile(i));
   for (const std::string& file : waves) {
     if (ok && !ReadWaveFile(file.c_str(), wave)) {

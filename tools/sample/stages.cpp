@@ -1,5 +1,31 @@
-// The common palette and the stage files of the sample project: three story stages named by
-// the world map and the challenge series that the system data counts.
+// The common palette and the stage files of the sample game: three story stages named by the
+// world map, the challenge series of three stages ("c01-1" .. "c01-3") and two single-stage
+// challenges ("c02-1", "c03-1").
+//
+// Routes, left to right (the hero starts at the left end, the goal flag stands at the right end,
+// the ground is row 12 and the hero stands on row 11; every gap is at most three tiles, every
+// step one tile, so a running jump clears all of them):
+//
+// Stage01 "はじまりの草原" (100 tiles; a welcome message for four seconds at the start):
+//   coins in the air, a slime patrolling, a 2-tile spike pit, a one-tile step up with a slime on
+//   it and a 3-tile spike pit where a 2-tile moving platform shuttles (riding it is optional), a
+//   bat, a heart, one spike on the ground, a slime, coins, the goal.
+// Stage02 "うすぐらい洞窟" (110 tiles; a message window and a screen shake at the start):
+//   slimes, a bat, a 3-tile spike pit, a cannon that fires left at the hero when it comes near,
+//   a one-tile step, two bats, a life-up fruit on the path (max HP + 1), a 3-tile spike pit, a
+//   slime, two spikes on the ground, a cannon, the goal.
+// Stage03 "さいごの城" (120 tiles):
+//   a cannon, bats, a 3-tile spike pit, a slime, a cannon on a step, a 3-tile spike pit, a heart,
+//   bats, then the arena: the golem (64x64, 8 hits, walks and fires a three-way spread), the goal
+//   behind it.
+// c01-1 "チャレンジ１－１　はしれ！": flat, coins, two slimes, the goal (then c01-2 follows).
+// c01-2 "チャレンジ１－２　とべ！": three 2-tile spike pits, bats, coins, the goal.
+// c01-3 "チャレンジ１－３　うて！": a cannon, coins, a spike, a cannon, a slime, the goal.
+// c02-1 "チャレンジ２　コインラッシュ" (60 seconds): rows of coins, a 2-tile pit, a slime.
+// c03-1 "チャレンジ３　ゴーレムたいじ": a bat, the golem, the goal behind it.
+//
+// Enemies hurt by touch (1 HP); the hero has 3 HP (a heart gives 1 back) and is shortly
+// invincible after a hit. Every enemy but the golem dies from one shot or one stomp.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -10,20 +36,15 @@
 #include "records/project_paths.h"
 #include "records/stage_data.h"
 #include "sample/sample_parts.h"
+#include "sample/sample_records.h"
 
 namespace {
 
-// Common palette entries (entry 0 is reserved).
-enum BlockEntry { kGround = 1, kBrick = 2, kPlatform = 3, kSpikes = 4 };
-enum CharacterEntry { kHero = 1, kSlime = 2, kBat = 3 };
-enum ItemEntry { kCoin = 1, kHeart = 2, kGoal = 3 };
+using namespace sample;
 
-// Chips of the block sheet the sample pictures draw: 1.. bricks, 8.. grass ground,
-// 16.. bevelled blocks.
-constexpr int kChipBrick = 1;
-constexpr int kChipGround = 8;
-constexpr int kChipPlatform = 20;
-constexpr int kChipSpikes = 27;
+// Common palette entries (entry 0 is reserved).
+enum BlockEntry { kGrass = 1, kDirt = 2, kBrick = 3, kPlatform = 4, kSpikes = 5, kRock = 6, kStone = 7 };
+enum ItemEntry { kCoin = 1, kHeart = 2, kGoal = 3, kLifeUp = 4 };
 
 BlockDefinition Block(const char* name, int chip, int hitKind) {
   BlockDefinition b;
@@ -35,48 +56,97 @@ BlockDefinition Block(const char* name, int chip, int hitKind) {
   return b;
 }
 
-// A ground move that turns back at walls and edges, started as soon as the character appears.
-FlowRecord PatrolFlow(int speed) {
-  FlowRecord flow;
-  flow.name = "うろうろ";
-  flow.flowId = 1;
-  flow.trigger = 0;
-  CommandRecord move;
-  move.kind = 3;
-  move.Normalize();  // gives the move its settings
-  if (move.move) move.move->speed = static_cast<int16_t>(speed);
-  flow.commands.push_back(move);
-  return flow;
-}
-
-// Straight flight to one side and back, for a flying character.
-FlowRecord FlightFlow() {
-  FlowRecord flow;
-  flow.name = "はばたき";
-  flow.flowId = 1;
-  flow.trigger = 0;
-  for (int direction : {2, 3}) {
-    CommandRecord move;
-    move.kind = 2;
-    move.useTime = 20;
-    move.Normalize();
-    if (move.move) {
-      move.move->direction = static_cast<int8_t>(direction);
-      move.move->speed = 15;
-    }
-    flow.commands.push_back(move);
-  }
-  return flow;
-}
-
-CharacterDefinition Character(const char* name, int sheet, int operatedBy) {
+CharacterDefinition Character(const char* name, int row, int operatedBy) {
   CharacterDefinition c;
   c.SetDefaults();
   c.name = name;
   c.graphicKind = 1;
-  c.graphicNumber = static_cast<int16_t>(sheet);
+  c.graphicNumber = static_cast<int16_t>(row);
+  c.baseAnimeSet = static_cast<int16_t>(kSampleAnimeWalker);
   c.operatedBy = static_cast<int8_t>(operatedBy);
   c.carriedItemIndex = -1;
+  c.fixedFacing = 0;
+  c.flashNumber = 1;
+  return c;
+}
+
+// Enemies: group 1, 1 HP, hurt the hero by touch, give score when defeated.
+CharacterDefinition Enemy(const char* name, int row, int hp, int score) {
+  CharacterDefinition c = Character(name, row, 1);
+  c.collisionGroup = 1;
+  c.mhp = hp;
+  c.power = 1;
+  c.getsc = score;
+  return c;
+}
+
+// Walks ahead and turns back at walls and at edges, as long as it lives.
+FlowRecord PatrolFlow(int speed) {
+  CommandRecord move = Command(3);
+  move.move->speed = static_cast<int16_t>(speed);
+  FlowRecord flow = Flow("うろうろ", 0, {move});
+  flow.flowId = 1;
+  return flow;
+}
+
+// Straight flight to one side and back, for a flying character.
+FlowRecord FlightFlow(int speed, int tenths) {
+  FlowRecord flow = Flow("はばたき", 0, {Move(kLeft, speed, tenths), Move(kRight, speed, tenths)});
+  flow.flowId = 1;
+  return flow;
+}
+
+// An enemy shot: flies straight ahead, a shot of the hero shoots it down.
+CommandRecord EnemyShot(int direction) {
+  CommandRecord c = Shot(kSampleShotEnemy, 35, 1);
+  c.shot->direction = static_cast<int8_t>(direction);
+  c.shot->hitsShots = 1;
+  c.shot->shotStrength = 1;
+  c.sound = kSampleSoundEnemyShot;
+  return c;
+}
+
+// Fires left every two seconds while the hero is within 14 hbl on either side.
+FlowRecord CannonFlow() {
+  FlowRecord flow = Flow("砲撃", 0, {Wait(12), EnemyShot(kAhead), Wait(8)});
+  flow.flowId = 1;
+  flow.startConditions.list.push_back(NearHero(0, 14));
+  return flow;
+}
+
+// The golem fires a three-way spread ahead every two and a half seconds while the hero is near.
+FlowRecord GolemFireFlow() {
+  CommandRecord spread = EnemyShot(kAhead);
+  spread.shot->count = 3;
+  spread.shot->pattern = 2;
+  spread.shot->patternParams[0] = 20;  // degrees between the shots
+  spread.shot->graphic = kSampleShotBoss;
+  spread.shot->shotStrength = 3;        // the hero's shots do not shoot these down
+  FlowRecord flow = Flow("ばらまき", 0, {Wait(15), spread, Wait(10)});
+  flow.flowId = 2;
+  flow.startConditions.list.push_back(NearHero(0, 18));
+  return flow;
+}
+
+// The moving platform: two tiles of block character sliding right and back, shots fly through.
+CharacterDefinition MovingPlatform() {
+  CharacterDefinition c = Character("動く床", kSampleRowPlatform, 1);
+  c.baseAnimeSet = 0;
+  c.collisionGroup = 2;
+  c.blockCharacter = 1;
+  c.flying = 1;
+  c.invincible = 2;
+  c.fixedFacing = 1;
+  c.flashNumber = 0;
+  c.mhp = 1;
+  c.formationSize = 1;
+  c.formationXStep = 32;
+  c.activityRange = 3;  // moves even off screen, so it is where it should be when it comes into view
+  CommandRecord right = Move(kRight, 10, 16), left = Move(kLeft, 10, 16);
+  right.move->keepFacing = left.move->keepFacing = 1;
+  FlowRecord flow = Flow("往復", 0, {right, left});
+  flow.flowId = 1;
+  c.flows.push_back(flow);
   return c;
 }
 
@@ -87,59 +157,66 @@ ItemDefinition Item(const char* name, int picture, int takeSound) {
   i.graphicKind = 2;
   i.graphicNumber = static_cast<int16_t>(picture);
   i.takeSound = static_cast<int16_t>(takeSound);
+  i.takeMode = 0;
   return i;
-}
-
-CommandRecord ItemCommand(int kind, std::vector<int32_t> params) {
-  CommandRecord c;
-  c.itemFlag = 1;
-  c.kind = static_cast<int8_t>(kind);
-  c.params = std::move(params);
-  c.Normalize();
-  return c;
 }
 
 void FillCommonPalette(CommonPaletteRecord& palette) {
   palette.blocks.assign(1, BlockDefinition());
-  palette.blocks.push_back(Block("地面", kChipGround, 1));
-  palette.blocks.push_back(Block("レンガ", kChipBrick, 1));
-  palette.blocks.push_back(Block("足場", kChipPlatform, 1));
-  palette.blocks.push_back(Block("トゲ", kChipSpikes, 2));
+  palette.blocks.push_back(Block("草地", kSampleChipGrass, 1));
+  palette.blocks.push_back(Block("土", kSampleChipDirt, 1));
+  palette.blocks.push_back(Block("レンガ", kSampleChipBrick, 1));
+  palette.blocks.push_back(Block("足場", kSampleChipPlatform, 1));
+  palette.blocks.push_back(Block("トゲ", kSampleChipSpikes, 2));
+  palette.blocks.push_back(Block("岩", kSampleChipRock, 1));
+  palette.blocks.push_back(Block("石垣", kSampleChipStone, 1));
 
   palette.characters.assign(1, CharacterDefinition());
-  CharacterDefinition hero = Character("主人公", 1, 0);
+  CharacterDefinition hero = Character("主人公", kSampleRowHero, 0);
   hero.startFacing = 1;
-  hero.fixedFacing = 0;
   hero.collisionGroup = 0;
   hero.mhp = 3;
-  palette.characters.push_back(hero);
-  CharacterDefinition slime = Character("スライム", 2, 1);
-  slime.fixedFacing = 0;
-  slime.mhp = 1;
-  slime.power = 1;
-  slime.getsc = 100;
+  palette.characters.push_back(hero);  // its flows come with the hero part
+
+  CharacterDefinition slime = Enemy("スライム", kSampleRowSlime, 1, 100);
   slime.flows.push_back(PatrolFlow(10));
   palette.characters.push_back(slime);
-  CharacterDefinition bat = Character("コウモリ", 3, 1);
+
+  CharacterDefinition bat = Enemy("コウモリ", kSampleRowBat, 1, 200);
   bat.flying = 1;
-  bat.fixedFacing = 0;
-  bat.mhp = 1;
-  bat.power = 1;
-  bat.getsc = 200;
-  bat.flows.push_back(FlightFlow());
+  bat.flows.push_back(FlightFlow(15, 20));
   palette.characters.push_back(bat);
 
+  CharacterDefinition cannon = Enemy("大砲", kSampleRowCannon, 1, 300);
+  cannon.fixedFacing = 1;
+  cannon.startFacing = 0;
+  cannon.flows.push_back(CannonFlow());
+  palette.characters.push_back(cannon);
+
+  CharacterDefinition golem = Enemy("ゴーレム", kSampleRowGolem, 8, 3000);
+  golem.giantScale = 2;
+  golem.startFacing = 0;
+  golem.flows.push_back(PatrolFlow(8));
+  golem.flows.push_back(GolemFireFlow());
+  palette.characters.push_back(golem);
+
+  palette.characters.push_back(MovingPlatform());
+
   palette.items.assign(1, ItemDefinition());
-  ItemDefinition coin = Item("コイン", 1, 2);
-  coin.takeMode = 0;
+  ItemDefinition coin = Item("コイン", kSampleItemCoin, kSampleSoundCoin);
+  coin.commands.push_back(AddStatus(2, 3, 1, 100, true));  // score + 100
   palette.items.push_back(coin);
-  ItemDefinition heart = Item("ハート", 2, 2);
+  ItemDefinition heart = Item("ハート", kSampleItemHeart, kSampleSoundHeal);
+  heart.commands.push_back(AddStatus(0, 1, 1, 1, true));  // hp + 1 (up to the maximum)
   palette.items.push_back(heart);
-  ItemDefinition goal = Item("ゴールの旗", 3, 0);
-  goal.takeMode = 0;
-  // Item command 2: stage clear.
-  goal.commands.push_back(ItemCommand(2, {}));
+  ItemDefinition goal = Item("ゴールの旗", kSampleItemGoal, 0);
+  goal.popUpOnTake = 0;
+  goal.commands.push_back(ItemCommand(2));  // stage clear, on to the next stage of a series
   palette.items.push_back(goal);
+  ItemDefinition lifeUp = Item("命の実", kSampleItemLifeUp, kSampleSoundHeal);
+  lifeUp.commands.push_back(AddStatus(0, 3, 1, 1, true));  // max hp + 1
+  lifeUp.commands.push_back(AddStatus(0, 1, 1, 1, true));  // and the hp with it
+  palette.items.push_back(lifeUp);
 }
 
 // A placed object is a copy of its common entry that links back to it and inherits every group.
@@ -154,52 +231,63 @@ T Placed(const std::vector<T>& palette, int entry, int x, int y) {
   return placed;
 }
 
-// A stage drawn as text, one line per row: '#' ground, 'B' brick, '=' platform, '^' spikes,
-// 'H' hero, 'S' slime, 'V' bat, 'o' coin, '+' heart, 'G' goal.
-struct StageLayout {
-  std::string file;
-  const char* name;
-  int music;
-  std::vector<std::string> rows;
-};
+// Which common palette character a letter of a stage drawing places.
+int CharacterOf(char c) {
+  switch (c) {
+    case 'H': return kSampleCharaHero;
+    case 'S': return kSampleCharaSlime;
+    case 'V': return kSampleCharaBat;
+    case 'T': return kSampleCharaCannon;
+    case 'K': return kSampleCharaGolem;
+    case 'M': return kSampleCharaPlatform;
+    default: return 0;
+  }
+}
 
-StageData BuildStage(const StageLayout& layout, const CommonPaletteRecord& palette) {
+StageData BuildStage(const SampleStageLayout& layout, const CommonPaletteRecord& palette) {
   StageData stage;
   stage.SetDefaults();
   stage.stageName = layout.name;
   stage.height = static_cast<int32_t>(layout.rows.size());
   stage.width = 0;
   for (const std::string& row : layout.rows) stage.width = std::max(stage.width, static_cast<int32_t>(row.size()));
-  // Objects may use the whole map: the stage and both 10-tile margins.
+  // The movement bounds are the stage's size in pixels (play adds 640): without them the map
+  // ends 640 pixels from its top and a hero standing lower falls out at once.
   stage.outerBoundX = stage.width * 32;
   stage.outerBoundY = stage.height * 32;
   stage.music = layout.music;
   stage.musicLoops = 1;
   stage.timeLimitOn = 1;
-  stage.timeLimit = 300;
+  stage.timeLimit = layout.timeLimit;
   stage.showStageBanner = 1;
-  // The movement bounds are the stage's size in pixels (play adds 640): without them the map
-  // ends 640 pixels from its top and a hero standing lower falls out at once.
-  stage.outerBoundX = stage.width * 32;
-  stage.outerBoundY = stage.height * 32;
-  for (int y = 0; y < stage.height; ++y) {
+  // Two logic steps a frame are enough for these speeds and keep play cheap.
+  stage.hitCheckLevel = 2;
+  // A second of blinking after a hit, so a touch costs one heart and not all of them.
+  stage.playerInvincibleFrames = 60;
+  stage.computerInvincibleFrames = 8;
+  auto at = [&](int x, int y) {
+    if (y < 0 || y >= stage.height) return ' ';
     const std::string& row = layout.rows[static_cast<size_t>(y)];
-    for (int x = 0; x < static_cast<int>(row.size()); ++x) {
+    return x >= 0 && x < static_cast<int>(row.size()) ? row[static_cast<size_t>(x)] : ' ';
+  };
+  for (int y = 0; y < stage.height; ++y) {
+    for (int x = 0; x < stage.width; ++x) {
       auto block = [&](int entry) { stage.placedBlocks.push_back(Placed(palette.blocks, entry, x, y)); };
-      auto chara = [&](int entry) { stage.placedCharacters.push_back(Placed(palette.characters, entry, x, y)); };
-      auto item = [&](int entry) { stage.placedItems.push_back(Placed(palette.items, entry, x, y)); };
-      switch (row[static_cast<size_t>(x)]) {
-        case '#': block(kGround); break;
+      const char c = at(x, y);
+      switch (c) {
+        case '#': block(at(x, y - 1) == '#' ? kDirt : kGrass); break;  // grass only on top
         case 'B': block(kBrick); break;
         case '=': block(kPlatform); break;
         case '^': block(kSpikes); break;
-        case 'H': chara(kHero); break;
-        case 'S': chara(kSlime); break;
-        case 'V': chara(kBat); break;
-        case 'o': item(kCoin); break;
-        case '+': item(kHeart); break;
-        case 'G': item(kGoal); break;
-        default: break;
+        case 'R': block(kRock); break;
+        case 'C': block(kStone); break;
+        case 'o': stage.placedItems.push_back(Placed(palette.items, kCoin, x, y)); break;
+        case '+': stage.placedItems.push_back(Placed(palette.items, kHeart, x, y)); break;
+        case 'U': stage.placedItems.push_back(Placed(palette.items, kLifeUp, x, y)); break;
+        case 'G': stage.placedItems.push_back(Placed(palette.items, kGoal, x, y)); break;
+        default:
+          if (int entry = CharacterOf(c)) stage.placedCharacters.push_back(Placed(palette.characters, entry, x, y));
+          break;
       }
     }
   }
@@ -210,91 +298,136 @@ StageData BuildStage(const StageLayout& layout, const CommonPaletteRecord& palet
   return stage;
 }
 
-// 15 rows: the screen height.
-const std::vector<StageLayout>& StoryLayouts() {
-  static const std::vector<StageLayout> layouts = {
-      {"default\\stg4\\Stage01.stg4_000", "はじまりの草原", 3,
-       {
-           "B                                                          B",
-           "B                                                          B",
-           "B                                                          B",
-           "B                                                          B",
-           "B                                                          B",
-           "B                      o o o                               B",
-           "B                     =======            V                 B",
-           "B                                                          B",
-           "B            o o                     o o o                 B",
-           "B           =====                   =======                B",
-           "B                                                         GB",
-           "B  H             S            S                  S      ===B",
-           "B######################   ###########   ###################B",
-           "B######################^^^###########^^^###################B",
-           "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-       }},
-      {"default\\stg4\\Stage02.stg4_000", "うすぐらい洞窟", 3,
-       {
-           "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-           "B                                                          B",
-           "B            V                   V                 V       B",
-           "B                                                          B",
-           "B                 o o o                  +                 B",
-           "B                BBBBBBB               =====               B",
-           "B                                                          B",
-           "B       ====                 ====               ====       B",
-           "B                                                          B",
-           "B   o                 o                  o                GB",
-           "B  ===               ===                ===             ===B",
-           "B H        S                 S                  S          B",
-           "B#######   ######  ######   ######  #######   #############B",
-           "B#######^^^######^^######^^^######^^#######^^^#############B",
-           "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-       }},
-      {"default\\stg4\\Stage03.stg4_000", "さいごの城", 3,
-       {
-           "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-           "B                                                          B",
-           "B                                                          B",
-           "B         V              V              V                  B",
-           "B                                                          B",
-           "B                    BBBB      o o o     BBBB              B",
-           "B                    B         =====        B              B",
-           "B          ooo       B                      B       +      B",
-           "B         =====      B    S          S      B     =====    B",
-           "B                    BBBBBBBBBBBBBBBBBBBBBBBB              B",
-           "B                                                         GB",
-           "B  H          S                               S         ===B",
-           "B#################   ########################   ###########B",
-           "B#################^^^########################^^^###########B",
-           "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB",
-       }},
-  };
-  return layouts;
+// A stage drawn as rows of letters: '#' ground, 'B' brick, 'R' rock, 'C' castle stone,
+// '=' platform, '^' spikes, 'H' hero, 'S' slime, 'V' bat, 'T' cannon, 'K' golem,
+// 'M' moving platform, 'o' coin, '+' heart, 'U' life-up fruit, 'G' goal. 15 rows (the screen
+// height): the ground is rows 12 and 13 over a bottom row, walls close both ends.
+class Course {
+ public:
+  Course(int width, char ground, bool roof) : ground_(ground), rows_(15, std::string(static_cast<size_t>(width), ' ')) {
+    for (int y = 12; y < 15; ++y) Fill(0, y, width, ground);
+    for (std::string& row : rows_) row.front() = row.back() = ground == '#' ? 'B' : ground;
+    if (roof) Fill(0, 0, width, ground);
+    Put(3, 11, 'H');
+  }
+  // A gap in the ground with spikes at its bottom.
+  Course& Pit(int x, int w) {
+    Fill(x, 12, w, ' ');
+    Fill(x, 13, w, '^');
+    return *this;
+  }
+  // The ground raised by one tile.
+  Course& Step(int x, int w, char c = 0) { return Fill(x, 11, w, c ? c : ground_); }
+  Course& Coins(int x, int y, int n) {
+    for (int i = 0; i < n; ++i) Put(x + 2 * i, y, 'o');
+    return *this;
+  }
+  Course& Ledge(int x, int y, int w) { return Fill(x, y, w, '='); }
+  Course& Put(int x, int y, char c) {
+    rows_[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
+    return *this;
+  }
+  // The goal at the right end.
+  std::vector<std::string> Finish() {
+    Put(static_cast<int>(rows_[0].size()) - 4, 11, 'G');
+    return rows_;
+  }
+
+ private:
+  Course& Fill(int x, int y, int w, char c) {
+    for (int i = x; i < x + w; ++i) rows_[static_cast<size_t>(y)][static_cast<size_t>(i)] = c;
+    return *this;
+  }
+  char ground_;
+  std::vector<std::string> rows_;
+};
+
+// Obstacles stand at least ten tiles apart: one running jump clears one of them and lands on
+// open ground before the next.
+std::vector<std::string> Meadow() {
+  return Course(100, '#', false)
+      .Coins(6, 11, 4).Coins(7, 10, 3)
+      .Put(17, 11, 'S')
+      .Pit(26, 2)
+      .Coins(30, 11, 3).Ledge(29, 8, 6).Coins(30, 7, 3)
+      .Step(40, 10).Put(45, 10, 'S')
+      .Pit(60, 3).Put(60, 12, 'M')
+      .Put(68, 7, 'V').Put(70, 11, '+')
+      .Put(80, 11, '^')
+      .Put(88, 11, 'S').Coins(90, 11, 3)
+      .Finish();
 }
 
-StageLayout ChallengeLayout(int number) {
-  StageLayout layout;
-  // "data\stg4\c01-1.stg4" becomes "default\stg4\c01-1.stg4_000".
-  layout.file = ChallengeStageFileName(number);
-  layout.file.replace(0, 4, "default");
-  layout.file += "_000";
-  static const char* const names[] = {"チャレンジ１　はしれ！", "チャレンジ２　とべ！", "チャレンジ３　あつめろ！"};
-  layout.name = names[(number - 1) % 3];
-  layout.music = 3;
-  std::string floor = "B";
-  for (int x = 1; x < 39; ++x) floor += (number > 1 && x % (12 - number) == 0) ? ' ' : '#';
-  floor += "B";
-  layout.rows.assign(15, "B                                      B");
-  layout.rows[0] = layout.rows[14] = std::string(40, 'B');
-  for (int x = 6; x < 34; x += 4) layout.rows[static_cast<size_t>(10 - (x / 4) % number)][static_cast<size_t>(x)] = 'o';
-  layout.rows[11][2] = 'H';
-  layout.rows[11][20] = 'S';
-  layout.rows[11][37] = 'G';
-  layout.rows[12] = floor;
-  layout.rows[13] = floor;
-  return layout;
+std::vector<std::string> Cave() {
+  return Course(110, 'R', true)
+      .Coins(6, 11, 4)
+      .Put(15, 11, 'S')
+      .Pit(26, 3)
+      .Coins(32, 11, 3).Put(36, 7, 'V')
+      .Put(44, 11, 'T')
+      .Step(54, 12).Put(60, 7, 'V').Coins(56, 10, 4)
+      .Put(72, 11, 'U')
+      .Pit(80, 3)
+      .Put(92, 11, 'T').Coins(86, 11, 2)
+      .Put(100, 11, '^')
+      .Finish();
 }
+
+std::vector<std::string> Castle() {
+  return Course(120, 'C', true)
+      .Coins(6, 11, 3)
+      .Put(14, 11, 'T')
+      .Pit(24, 3)
+      .Put(30, 7, 'V').Put(36, 7, 'V').Coins(31, 11, 3)
+      .Put(44, 11, 'S')
+      .Step(54, 8, 'B').Put(58, 10, 'T')
+      .Pit(70, 3)
+      .Put(78, 11, '+').Put(84, 7, 'V')
+      .Put(106, 10, 'K').Coins(92, 11, 3)
+      .Finish();
+}
+
+std::vector<std::string> ChallengeRun() {
+  return Course(62, '#', false).Coins(6, 11, 5).Put(21, 11, 'S').Coins(26, 11, 5).Coins(27, 10, 4).Put(44, 11, 'S')
+      .Coins(48, 11, 4).Finish();
+}
+
+std::vector<std::string> ChallengeJump() {
+  return Course(62, '#', false).Coins(6, 11, 3).Pit(14, 2).Put(20, 7, 'V').Coins(21, 11, 3).Pit(30, 2)
+      .Put(38, 7, 'V').Coins(37, 11, 3).Pit(46, 2).Coins(51, 11, 3).Finish();
+}
+
+std::vector<std::string> ChallengeShoot() {
+  return Course(62, '#', false).Coins(6, 11, 3).Put(16, 11, 'T').Coins(20, 11, 2).Put(30, 11, '^').Coins(34, 11, 2)
+      .Put(44, 11, 'T').Put(52, 11, 'S').Finish();
+}
+
+std::vector<std::string> CoinRush() {
+  return Course(80, '#', false).Coins(6, 11, 8).Coins(7, 10, 7).Pit(24, 2).Coins(30, 11, 8).Coins(31, 10, 7)
+      .Put(48, 11, 'S').Coins(52, 11, 10).Coins(53, 10, 9).Finish();
+}
+
+std::vector<std::string> GolemArena() {
+  return Course(50, 'C', true).Coins(6, 11, 3).Put(14, 7, 'V').Put(36, 10, 'K').Finish();
+}
+
+const std::vector<SampleStageLayout> kStoryLayouts = {
+    {"default\\stg4\\Stage01.stg4_000", "はじまりの草原", kSampleBgmMeadow, 300, Meadow()},
+    {"default\\stg4\\Stage02.stg4_000", "うすぐらい洞窟", kSampleBgmCave, 300, Cave()},
+    {"default\\stg4\\Stage03.stg4_000", "さいごの城", kSampleBgmCastle, 300, Castle()},
+};
+
+const std::vector<SampleStageLayout> kChallengeLayouts = {
+    {"", "チャレンジ１－１　はしれ！", kSampleBgmChallenge, 120, ChallengeRun()},
+    {"", "チャレンジ１－２　とべ！", kSampleBgmChallenge, 120, ChallengeJump()},
+    {"", "チャレンジ１－３　うて！", kSampleBgmChallenge, 120, ChallengeShoot()},
+    {"", "チャレンジ２　コインラッシュ", kSampleBgmChallenge, 60, CoinRush()},
+    {"", "チャレンジ３　ゴーレムたいじ", kSampleBgmCastle, 120, GolemArena()},
+};
 
 bool WriteCommonPalette() {
+  // Commands keep sound and animation numbers only when the live tables hold them.
+  if (!LoadSampleDatabase()) return false;
   // The global instance is what placed definitions link to while the stages are written.
   FillCommonPalette(CommonPalette);
   if (!CommonPalette.SaveFile(PathTable[kPathCommonPalette + 1])) {
@@ -304,7 +437,7 @@ bool WriteCommonPalette() {
   return true;
 }
 
-bool SaveStage(const StageLayout& layout) {
+bool SaveStage(const SampleStageLayout& layout) {
   StageData stage = BuildStage(layout, CommonPalette);
   if (!stage.SaveFile(layout.file)) {
     std::fprintf(stderr, "cannot write %s\n", layout.file.c_str());
@@ -315,15 +448,12 @@ bool SaveStage(const StageLayout& layout) {
 
 bool WriteStages() {
   // Saving checks a stage's music against the Bgm table, so the written one must be live.
-  if (!LoadDatabaseTable(ProjectDatabase, kTableBgm, "default\\database\\Bgm.dat")) {
-    std::fprintf(stderr, "cannot read back default/database/Bgm.dat\n");
-    return false;
-  }
+  if (!LoadSampleDatabase()) return false;
   MakeSampleFolder("default\\stg4");
-  for (const StageLayout& layout : StoryLayouts())
+  for (const SampleStageLayout& layout : SampleStoryLayouts())
     if (!SaveStage(layout)) return false;
-  for (int n = 1; n <= kSampleChallengeStages; ++n)
-    if (!SaveStage(ChallengeLayout(n))) return false;
+  for (const SampleStageLayout& layout : SampleChallengeLayouts())
+    if (!SaveStage(layout)) return false;
   return true;
 }
 
@@ -331,3 +461,23 @@ const SamplePart commonPalettePart(40, "common palette", &WriteCommonPalette);
 const SamplePart stagesPart(50, "stages", &WriteStages);
 
 }  // namespace
+
+const std::vector<SampleStageLayout>& SampleStoryLayouts() { return kStoryLayouts; }
+
+const std::vector<SampleStageLayout>& SampleChallengeLayouts() {
+  static const std::vector<SampleStageLayout> layouts = [] {
+    std::vector<SampleStageLayout> v = kChallengeLayouts;
+    for (size_t i = 0; i < v.size(); ++i) {
+      // "data\stg4\c01-1.stg4" becomes "default\stg4\c01-1.stg4_000"; the series goes on
+      // with -2 and -3, then come challenges 2 and 3.
+      const int challenge = i < 3 ? 1 : static_cast<int>(i) - 1, part = i < 3 ? static_cast<int>(i) + 1 : 1;
+      std::string file = ChallengeStageFileName(challenge);
+      file.replace(0, 4, "default");
+      const size_t dash = file.rfind("-1.");
+      file.replace(dash + 1, 1, std::to_string(part));
+      v[i].file = file + "_000";
+    }
+    return v;
+  }();
+  return layouts;
+}
