@@ -154,6 +154,25 @@ TEST_F(Guidance, ATargetThatIsGoneOrDyingIsNeverReached) {
   EXPECT_EQ(late.BaseVx, 4);
 }
 
+TEST_F(Guidance, InPlayAHomingShotWhoseTargetIsErasedFliesOn) {
+  StartAt();
+  play_.Hero().TargetSerial = Far().Serial;
+  const int serial = Fire(play_.Hero(), Settings(6, 0, 200), 1, 0, static_cast<int>(play_.Hero().X) + 40,
+                          static_cast<int>(play_.Hero().Y) - 120).Serial;
+  play_.Frames(3);
+  ShotObject* shot = play_.Scene().FindShotBySerial(serial);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_LT(shot->BaseVy, 0) << "turned up toward the target";
+  play_.Scene().EraseLiveObject(std::next(play_.Scene().CharaList.begin()));
+  const double vx = shot->BaseVx, vy = shot->BaseVy;
+  play_.Frames(3);
+  shot = play_.Scene().FindShotBySerial(serial);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->TargetSerial, kNoSerial);
+  EXPECT_EQ(shot->BaseVx, vx);
+  EXPECT_EQ(shot->BaseVy, vy);
+}
+
 TEST_F(Guidance, HomingFollowsBetweenItsDistances) {
   StartAt();
   HeroChara& hero = play_.Hero();

@@ -199,6 +199,53 @@ TEST_P(Launch, AimedShotsFlyAtTheTargetAndAheadWithoutOne) {
   }
 }
 
+TEST_P(Launch, OnlyAnUnsyncedShotAimedAtAScrollSyncedTargetAllowsForTheScroll) {
+  StartAt(GetParam());
+  cEdShot& s = Settings();
+  s.pattern = 2;  // a spread of one, aimed from its start point above the hero
+  s.count = 1;
+  s.direction = 6;
+  s.speed = 40;
+  s.aimAtTarget = 1;
+  HeroChara& hero = Hero();
+  EnemyChara& enemy = Enemy(0);
+  // Straight above the spread's start point.
+  const double shift = (hero.ScreenLeft + (hero.PictureWidth >> 1)) - (enemy.ScreenLeft + (enemy.PictureWidth >> 1));
+  enemy.X += shift;
+  enemy.Right += shift;
+  enemy.Y -= 160;
+  enemy.Bottom -= 160;
+  enemy.ComputeScreenRect();
+  hero.TargetSerial = enemy.Serial;
+  ScrollAxis& camera = play_.Scene().HorizontalCamera;
+  struct Case {
+    int scrolls, targetSynced, shotSynced;
+    bool leads;
+  } cases[] = {{0, 1, 0, false}, {1, 0, 0, false}, {1, 1, 1, false}, {1, 1, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scrolls << c.targetSynced << c.shotSynced);
+    camera.AutoScroll = c.scrolls;
+    camera.AutoScrollSpeed = c.scrolls ? 2.0 / SubSteps() : 0;
+    camera.Pinned = 0;
+    enemy.ScrollSync = c.targetSynced;
+    s.scrollSync = static_cast<std::int8_t>(c.shotSynced);
+    ClearShots();
+    Fire(hero);
+    ASSERT_EQ(Shots().size(), 1u);
+    const double angle = AngleOfVelocity(Shots()[0]->BaseVx, Shots()[0]->BaseVy);
+    ASSERT_TRUE(std::isfinite(angle));
+    const double speed = std::hypot(Shots()[0]->BaseVx, Shots()[0]->BaseVy) * SubSteps();
+    if (c.leads) {
+      // The aim allows for the camera's drift, and the shot's speed becomes that of the aim.
+      EXPECT_GT(std::fabs(AngleDifference(angle, 90)), 1.0);
+      EXPECT_NEAR(speed, std::hypot(4.0, 2.0), 1e-9);
+    } else {
+      EXPECT_NEAR(angle, 90, 1e-6);
+      EXPECT_NEAR(speed, 4.0, 1e-9);
+    }
+  }
+}
+
 TEST_P(Launch, TheRandomSpreadIsDrawnAnewForEveryVolleyFromThePlayGenerator) {
   StartAt(GetParam());
   cEdShot& s = Settings();
