@@ -276,13 +276,20 @@ int DDChangeColor(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
 
 int DDChangeColorEx(DDSURFACEDATA* dst, int, int, int, int, DDSURFACEDATA* src, int alpha, int red, int green,
                     int blue) {
+  if (!dst || !src) return 1;
   if (!DDTextured()) {
-    TraceLine(
-        "DDrawでは DDChangeColor(DDSURFACEDATA *lpDstSD,int x,int y,int nWidth,int nHeight,int nAlpha,BYTE bRed,BYTE "
-        "bGreen,BYTE bBlue) は未対応");
+    // A palette screen has no colours to mix; 16 and 32 bits tint as the hardware does.
+    if (ScreenBpp == 8) {
+      TraceLine(
+          "DDrawでは DDChangeColor(DDSURFACEDATA *lpDstSD,int x,int y,int nWidth,int nHeight,int nAlpha,BYTE bRed,BYTE "
+          "bGreen,BYTE bBlue) は未対応");
+      return 1;
+    }
+    WithLocks(dst, src, [&](const fx::PixelContext& c, const fx::PixelView& d, const fx::PixelView& s) {
+      fx::TintPixels(c, d, alpha, red, green, blue, s);
+    });
     return 1;
   }
-  if (!dst || !src) return 1;
   DDFollowAlias(dst);
   DDFollowAlias(src);
   DDRedirectBackBuffer(dst);

@@ -442,6 +442,30 @@ void FadePixels(const PixelContext& ctx, const PixelView& dst, int level, int re
   }
 }
 
+void TintPixels(const PixelContext& ctx, const PixelView& dst, int alpha, int red, int green, int blue,
+                const PixelView& src) {
+  if (ctx.bpp != 16 && ctx.bpp != 32) return;
+  // The source times the colour, laid over the destination with weight 255 - alpha, rounded:
+  // the same picture the hardware back end's modulated quad gives.
+  const int weight = 255 - (alpha & 0xFF);
+  const int keep = (255 - weight) * 255;
+  auto mix = [&](int d, int s, int colour) { return (d * keep + s * (colour & 0xFF) * weight + 32512) / 65025; };
+  const int rows = std::min(dst.height, src.height), cols = std::min(dst.width, src.width);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const std::uint32_t sp = ReadPixel(src, ctx.bpp, c, r), dp = ReadPixel(dst, ctx.bpp, c, r);
+      if (ctx.bpp == 16) {
+        // At the pixel's own channel widths: the mix is linear, and alpha 255 then leaves every pixel.
+        const Rgb s = Split(sp, ctx.pixel), d = Split(dp, ctx.pixel);
+        WritePixel(dst, 16, c, r, Pack(mix(d.r, s.r, red), mix(d.g, s.g, green), mix(d.b, s.b, blue), ctx.pixel));
+      } else {
+        const Rgb s = Bytes(sp), d = Bytes(dp);
+        WritePixel(dst, 32, c, r, FromBytes(mix(d.r, s.r, red), mix(d.g, s.g, green), mix(d.b, s.b, blue), dp));
+      }
+    }
+  }
+}
+
 void MixPalette(PaletteQuad* dst, int first, int last, int level, int red, int green, int blue,
                 const PaletteQuad* src) {
   first = std::clamp(first, 0, 255);

@@ -63,6 +63,9 @@ void RotatePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, i
 // The pixel fade: every destination pixel mixed from the source toward an 8-bit colour.
 void FadePixels(const PixelContext& ctx, const PixelView& dst, int level, int red, int green, int blue,
                 const PixelView& src);
+// The whole-surface tint: destination and source may be the same surface.
+void TintPixels(const PixelContext& ctx, const PixelView& dst, int alpha, int red, int green, int blue,
+                const PixelView& src);
 // Palette operations; destination and source may be the same array.
 void MixPalette(PaletteQuad* dst, int first, int last, int level, int red, int green, int blue,
                 const PaletteQuad* src);

@@ -79,7 +79,9 @@ unsigned LoopUntilQuit(void*) {
 }
 
 std::atomic<int> g_soundsSent{0};
+std::atomic<int> g_soundSendsBegun{0};
 void SendOneSound() {
+  ++g_soundSendsBegun;
   SendMessage(MainWindowHandle, WindowRequest::PlaySound, 1, 0);
   ++g_soundsSent;
 }
@@ -100,14 +102,18 @@ unsigned LoaderLoop(void*) {
 TEST_F(MainWindowTest, CloseJoinsEveryWorkerEvenOneBlockedInASend) {
   ExpectCloseRequest();
   g_soundsSent = 0;
+  g_soundSendsBegun = 0;
   ASSERT_EQ(thGame.Start(SoundSenderLoop, nullptr), 1);
   ASSERT_EQ(RankingThread.Start(MessageLoop, nullptr), 1);
   ASSERT_EQ(LoaderThread.Start(LoaderLoop, nullptr), 1);
   PumpUntil([] { return g_soundsSent.load() >= 5; });
   EXPECT_GE(g_soundsSent.load(), 5);
 
-  Sleep(20);  // not pumping: the game thread is now blocked in its Send
+  // Not pumping from here: once the game thread has begun its next Send, nothing answers it.
+  for (int i = 0; i < 2000 && g_soundSendsBegun.load() <= g_soundsSent.load(); ++i) Sleep(1);
+  ASSERT_GT(g_soundSendsBegun.load(), g_soundsSent.load()) << "the game thread waits in a Send";
   SendMessage(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(g_soundSendsBegun.load(), g_soundsSent.load()) << "its Send was answered by the close";
 
   for (Thread* t : {&thGame, &thPause, &RankingThread, &LoaderThread}) EXPECT_EQ(t->m_hThread.load(), nullptr);
   EXPECT_FALSE(IsWindow(window));
@@ -157,9 +163,8 @@ TEST_F(MainWindowTest, ActivationFollowsTheLastActivateMessage) {
   EXPECT_EQ(AppActive.load(), 1);
 }
 
-TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndAsksForTheClose) {
+TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndTheGameGoesOn) {
   ExpectReportLine("err V[99] ( 17 ,");
-  ExpectCloseRequest();
   ReportLogCapture log;
   std::atomic<bool> sent{false};
   std::thread requester([&] {
@@ -169,7 +174,7 @@ TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndAsksForTheClose) {
   PumpUntil([&] { return sent.load(); });
   requester.join();
   EXPECT_TRUE(log.Contains("err V[99] ( 17 ,"));
-  EXPECT_EQ(Count(Drain(), WM_CLOSE), 1);
+  EXPECT_EQ(Count(Drain(), WM_CLOSE), 0);
 }
 
 TEST_F(MainWindowTest, DialogRequestsSetTheirFlagsBeforeTheSendReturns) {

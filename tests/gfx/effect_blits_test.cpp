@@ -347,11 +347,11 @@ TEST(HardwareQuads, RotationAndTintOnTheOpenGlBackEnd) {
 
 TEST(HardwareQuads, EachBackEndRefusesWhatItLacks) {
   {
-    LayerSession layer(false, 32);
+    LayerSession layer(false, 8);
     ASSERT_TRUE(layer.Started());
-    DDFillRectColor(&BackBuffer, 0, 0, 640, 480, 0x123456);
+    DDFillRect(&BackBuffer, 0, 0, 640, 480, 7);
     EXPECT_EQ(DDChangeColor(&BackBuffer, 0, 0, 640, 480, 0, 255, 0, 0), 1);
-    EXPECT_EQ(RawPixel(&BackBuffer, 7, 7), 0x123456u) << "no tint in software";
+    EXPECT_EQ(RawPixel(&BackBuffer, 7, 7), 7u) << "no tint on a palette screen";
   }
   LayerSession gl(true, 32);
   ASSERT_TRUE(gl.Started());

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "gfx/effect_colour.h"
 #include "gfx_fixture.h"
 #include "runtime/report_log.h"
 
@@ -38,8 +39,12 @@ void WriteFixtures(const ScopedGameFolder& folder) {
   folder.WriteFile("sheet.bmp", MakeBmp(64, 32, 24, SheetPixels()));
 }
 
-// One frame drawn through the layer's public operations only.
-std::vector<std::uint32_t> DrawScript(bool gl, int bpp) {
+struct Tint {
+  int alpha, red, green, blue;
+};
+
+// One frame drawn through the layer's public operations only, tinted at the end when asked.
+std::vector<std::uint32_t> DrawScript(bool gl, int bpp, const Tint* tint = nullptr) {
   ScopedGameFolder folder;
   WriteFixtures(folder);
   LayerSession s(gl, bpp);
@@ -73,6 +78,9 @@ std::vector<std::uint32_t> DrawScript(bool gl, int bpp) {
   DDFillRect(&BackBuffer, 10, 150, 30, 4, 9);
   DDFillRect(&BackBuffer, 10, 160, 30, 4, 10);
   DDEndFillBatch();
+  if (tint) {
+    EXPECT_EQ(DDChangeColor(&BackBuffer, 0, 0, 640, 480, tint->alpha, tint->red, tint->green, tint->blue), 1);
+  }
   std::vector<std::uint32_t> frame = ReadRgb(&BackBuffer);
   DDReleaseSurface(&sheet);
   DDReleaseSurface(&work);
@@ -81,21 +89,20 @@ std::vector<std::uint32_t> DrawScript(bool gl, int bpp) {
 
 struct CompareCase {
   int bpp;
-  int tolerance;  // per channel, 8-bit units
+  int tolerance;      // per channel, 8-bit units
+  int tintTolerance;  // the same after a tint, which the OpenGL back end rounds to its texture depth once more
 };
 
 class BackEndsAgree : public ::testing::TestWithParam<CompareCase> {};
 
-TEST_P(BackEndsAgree, SameScriptSamePicture) {
-  const CompareCase c = GetParam();
-  std::vector<std::uint32_t> soft = DrawScript(false, c.bpp);
-  std::vector<std::uint32_t> gl = DrawScript(true, c.bpp);
+// The pixels where two frames differ by more than the tolerance in a channel (at most ten).
+void ExpectSamePicture(const std::vector<std::uint32_t>& soft, const std::vector<std::uint32_t>& gl, int tolerance) {
   ASSERT_EQ(soft.size(), gl.size());
   int bad = 0;
   for (size_t i = 0; i < soft.size() && bad < 10; ++i) {
     for (int shift : {16, 8, 0}) {
       int a = static_cast<int>((soft[i] >> shift) & 255), b = static_cast<int>((gl[i] >> shift) & 255);
-      if (std::abs(a - b) > c.tolerance) {
+      if (std::abs(a - b) > tolerance) {
         ADD_FAILURE() << "pixel " << i % 640 << "," << i / 640 << " software " << std::hex << soft[i] << " OpenGL "
                       << gl[i];
         ++bad;
@@ -103,14 +110,39 @@ TEST_P(BackEndsAgree, SameScriptSamePicture) {
       }
     }
   }
+}
+
+TEST_P(BackEndsAgree, SameScriptSamePicture) {
+  const CompareCase c = GetParam();
+  std::vector<std::uint32_t> soft = DrawScript(false, c.bpp);
+  ExpectSamePicture(soft, DrawScript(true, c.bpp), c.tolerance);
   // The script must have drawn something, not two empty frames.
   EXPECT_NE(soft[6 * 640 + 1], soft[0]);
   EXPECT_EQ(soft[210 * 640 + 200 + 11], kKey);
 }
 
-// 32 bits agree exactly; at 16 bits the OpenGL textures hold 5-bit green where the software
-// screen holds 6 bits, so a channel may differ by one 5-bit step plus the truncation of widening.
-INSTANTIATE_TEST_SUITE_P(Depths, BackEndsAgree, ::testing::Values(CompareCase{32, 0}, CompareCase{16, 9}));
+// The screen tint: full, partial and none, in a colour that keeps some of every channel.
+TEST_P(BackEndsAgree, TintedScriptSamePicture) {
+  const CompareCase c = GetParam();
+  const std::vector<std::uint32_t> plain = DrawScript(false, c.bpp);
+  for (const Tint& tint : {Tint{0, 255, 160, 40}, Tint{150, 90, 200, 255}, Tint{255, 0, 0, 0}}) {
+    SCOPED_TRACE(tint.alpha);
+    const std::vector<std::uint32_t> soft = DrawScript(false, c.bpp, &tint);
+    ExpectSamePicture(soft, DrawScript(true, c.bpp, &tint), c.tintTolerance);
+    const std::uint32_t before = plain[6 * 640 + 1], after = soft[6 * 640 + 1];
+    if (tint.alpha == 255) {
+      EXPECT_EQ(after, before) << "alpha 255 leaves the frame";
+    } else {
+      EXPECT_NE(after, before) << "the frame is tinted";
+      EXPECT_LE(after & 0xFF, before & 0xFF) << "a tint only darkens toward its colour";
+    }
+  }
+}
+
+// 32 bits agree exactly (a tint within its rounding); at 16 bits the OpenGL textures hold 5-bit
+// green where the software screen holds 6 bits, so a channel may differ by one 5-bit step plus
+// the truncation of widening, and by one step more after a tint.
+INSTANTIATE_TEST_SUITE_P(Depths, BackEndsAgree, ::testing::Values(CompareCase{32, 0, 1}, CompareCase{16, 9, 12}));
 
 class GlOnly : public ::testing::Test {
  protected:

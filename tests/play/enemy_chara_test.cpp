@@ -14,6 +14,7 @@
 #include "play_harness.h"
 #include "records/flow_records.h"
 #include "records/stage_data.h"
+#include "records/system_data.h"
 #include "records/user_data.h"
 
 namespace {
@@ -355,6 +356,117 @@ TEST(EnemySetUp, BoxesByKindAndTheBlockCharacter) {
   EXPECT_EQ(it->BodyBox[2], it->BoxWidth);
   EXPECT_EQ(it->BoxWidth, 64);
   EXPECT_EQ(it->ShotBox[3], 64);
+}
+
+}  // namespace
+
+namespace {
+
+// The auto-scroll's drift, by the character's scroll sync and the project's scroll-follow rule.
+TEST(EnemyFlowPass, OnlyAScrollSyncedCharacterDriftsWithTheAutoScroll) {
+  struct Case {
+    int sync, followSwitch, flying;
+    bool drifts;
+  } cases[] = {{1, 0, 2, true}, {1, 0, 0, true}, {0, 0, 2, false}, {1, 1, 2, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.sync << k.followSwitch << k.flying);
+    SavedGlobals globals;
+    globals.Keep(SystemData.scrollSwitch);
+    SystemData.scrollSwitch = k.followSwitch;
+    playtest::PlayHarness play;
+    StageData& stage = play.Stage(80, 15);
+    stage.autoScrollXOn = 1;
+    stage.autoScrollXSpeed = 10;  // a pixel per frame
+    play.Block(0, 10, 80, 1);
+    play.Hero(2, 9);
+    CharacterDefinition& c = play.Character(10, 9);
+    c.scrollSync = static_cast<std::uint8_t>(k.sync);
+    c.flying = static_cast<std::uint8_t>(k.flying);
+    play.Start();
+    EnemyChara& e = Only(play);
+    const double x = e.X, camera = play.Scene().HorizontalCamera.Position;
+    play.Frames(30);
+    const double scrolled = play.Scene().HorizontalCamera.Position - camera;
+    ASSERT_NEAR(scrolled, 30, 1);
+    if (k.drifts)
+      EXPECT_NEAR(e.X - x, scrolled, 1);
+    else
+      EXPECT_EQ(e.X, x);
+  }
+}
+
+// Edge codes of the moves: the map's side edge removes (4); a floater leaving the map's top or
+// bottom is removed (8); a walker falling below the stage is killed (7).
+TEST(EnemyMoves, EdgeCodes) {
+  playtest::PlayHarness play;
+  play.Stage(20, 15);
+  play.Hero(2, 2);
+  play.Character(8, 2);
+  play.Start();
+  EnemyChara& e = Only(play);
+  const double stageEnd = play.Scene().VerticalCamera.StageEnd, mapBottom = play.Scene().VerticalCamera.OuterExtent;
+  const double mapRight = play.Scene().HorizontalCamera.OuterExtent;
+  const double w = e.BoxWidth, h = e.BoxHeight;
+  struct Case {
+    const char* what;
+    int floating;
+    double x, vx, y, vy;
+    int wantX, wantY;
+  } cases[] = {
+      {"walker mid-stage", 0, 500, 1, 500, 1, 0, 0},
+      {"past the map's left edge", 0, 2, -5, 500, 0, 4, 0},
+      {"past the map's right edge", 1, mapRight - w - 1, 5, 500, 0, 4, 0},
+      {"walker below the stage", 0, 500, 0, stageEnd - h + 1, 1, 0, 7},
+      {"walker at the map's bottom", 0, 500, 0, mapBottom - h - 1, 5, 0, 7},
+      {"walker at the map's top", 0, 500, 0, 2, -5, 0, 3},
+      {"floater at the map's top", 1, 500, 0, 2, -5, 0, 8},
+      {"floater at the map's bottom", 1, 500, 0, mapBottom - h - 1, 5, 0, 8},
+      {"floater below the stage", 1, 500, 0, stageEnd - h + 1, 1, 0, 5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    e.Floating = k.floating;
+    e.KnockbackX = e.KnockbackY = e.Ax = e.Ay = 0;
+    e.X = k.x, e.Vx = k.vx, e.Y = k.y, e.Vy = k.vy;
+    EXPECT_EQ(e.MoveX(), k.wantX);
+    EXPECT_EQ(e.MoveY(), k.wantY);
+    EXPECT_GE(e.X, 0);
+    EXPECT_GE(e.Y, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnemyFlowPass, AVanishEndsThePassAtOnceAndTheCharacterLeavesSilently) {
+  SavedGlobals globals;
+  globals.Keep(GameProgress);
+  playtest::PlayHarness play;
+  play.Stage(20, 15);
+  play.Block(0, 10, 20, 1);
+  play.Hero(2, 9);
+  CharacterDefinition& c = play.Character(8, 9);
+  c.getsc = 500;
+  CommandRecord vanish = Command(23);
+  vanish.params[0] = 0;  // itself
+  vanish.params[1] = 0;  // the vanish state
+  vanish.params[2] = 1;
+  FlowRecord first = Flow(0, vanish);
+  first.flowId = 1;
+  CommandRecord score = AddScore(7);
+  score.itemFlag = 0;
+  score.kind = 22;
+  FlowRecord second = Flow(0, score);
+  second.flowId = 2;
+  c.flows.push_back(first);
+  c.flows.push_back(second);
+  play.Start();
+  ASSERT_EQ(play.Scene().CharaList.size(), 1u);
+  GameProgress.score = 0;
+  play.Frames(3);
+  EXPECT_TRUE(play.Scene().CharaList.empty());
+  EXPECT_EQ(GameProgress.score, 0) << "neither the later flow nor a defeat's score";
 }
 
 }  // namespace

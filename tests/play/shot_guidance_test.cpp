@@ -123,6 +123,23 @@ TEST_F(Guidance, ADistanceOfZeroOrNoSpeedAimsAtTheFirstUpdate) {
   }
 }
 
+TEST_F(Guidance, AShotFiredBackwardsCountsItsDistancesAlongItsFlight) {
+  StartAt();
+  // Speed -4: 2 half-blocks are 8 sub-steps, as for +4; the aim and the homing still happen.
+  ShotObject& aim = Fire(Near(), Settings(1, 2, 0, 0, -40), 4, 0, 900, 500);
+  ShotObject& home = Fire(Near(), Settings(4, 2, 3, 0, -40), 4, 0, 900, 500);
+  for (int i = 0; i < 9; ++i) {
+    RunShotGuidance(aim);
+    RunShotGuidance(home);
+  }
+  EXPECT_EQ(aim.StartStep, 8);
+  EXPECT_EQ(aim.Done, 1);
+  ExpectAimedAt(aim, play_.Hero(), -4);
+  EXPECT_EQ(home.EndStep, 12);
+  EXPECT_EQ(home.Done, 0);
+  ExpectAimedAt(home, play_.Hero(), -4);
+}
+
 TEST_F(Guidance, ATargetThatIsGoneOrDyingIsNeverReached) {
   StartAt();
   // Aim at the target: the target is erased before the start distance.
@@ -152,6 +169,25 @@ TEST_F(Guidance, ATargetThatIsGoneOrDyingIsNeverReached) {
   RunShotGuidance(late);
   EXPECT_EQ(late.Done, 1);
   EXPECT_EQ(late.BaseVx, 4);
+}
+
+TEST_F(Guidance, InPlayAHomingShotWhoseTargetIsErasedFliesOn) {
+  StartAt();
+  play_.Hero().TargetSerial = Far().Serial;
+  const int serial = Fire(play_.Hero(), Settings(6, 0, 200), 1, 0, static_cast<int>(play_.Hero().X) + 40,
+                          static_cast<int>(play_.Hero().Y) - 120).Serial;
+  play_.Frames(3);
+  ShotObject* shot = play_.Scene().FindShotBySerial(serial);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_LT(shot->BaseVy, 0) << "turned up toward the target";
+  play_.Scene().EraseLiveObject(std::next(play_.Scene().CharaList.begin()));
+  const double vx = shot->BaseVx, vy = shot->BaseVy;
+  play_.Frames(3);
+  shot = play_.Scene().FindShotBySerial(serial);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->TargetSerial, kNoSerial);
+  EXPECT_EQ(shot->BaseVx, vx);
+  EXPECT_EQ(shot->BaseVy, vy);
 }
 
 TEST_F(Guidance, HomingFollowsBetweenItsDistances) {

@@ -14,6 +14,7 @@
 #include "actors/shot_launch.h"
 #include "flows/flow_commands.h"
 #include "flows/flow_test_records.h"
+#include "flows/running_flow.h"
 #include "play/play_random.h"
 #include "play_harness.h"
 #include "records/database.h"
@@ -116,6 +117,35 @@ TEST_P(Launch, VolleysStepTheirSpeedRangeLifeAndOffsets) {
   }
 }
 
+TEST_P(Launch, DirectionCodesResolveAgainstTheFirersFacingAndTheFlowsInput) {
+  StartAt(GetParam());
+  cEdShot& s = Settings();
+  s.pattern = 4;  // one object flying at the direction's own angle
+  s.count = 1;
+  s.speed = 20;
+  RunningFlow flow;
+  play_.Scene().CurrentRunningFlow = &flow;
+  struct Case {
+    int code, input;
+    double facingLeft, facingRight;  // degrees: 0 left, 90 up, 180 right, 270 down
+  } cases[] = {{0, 0, 0, 180},  {1, 0, 180, 0},  {4, 0, 90, 270}, {5, 0, 270, 90}, {6, 0, 90, 90},
+               {11, 0, 225, 225}, {12, 0, 0, 180}, {12, 4, 270, 270}, {12, 7, 135, 135}};
+  for (const Case& c : cases) {
+    for (int facing : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "code " << c.code << ", input " << c.input << ", facing " << facing);
+      Hero().Facing = facing;
+      flow.InputDirection = c.input;
+      s.direction = static_cast<std::int8_t>(c.code);
+      ClearShots();
+      Fire(Hero());
+      ASSERT_EQ(Shots().size(), 1u);
+      const double angle = AngleOfVelocity(Shots()[0]->BaseVx, Shots()[0]->BaseVy);
+      EXPECT_NEAR(AngleDifference(angle, facing ? c.facingRight : c.facingLeft), 0, 1e-6);
+    }
+  }
+  play_.Scene().CurrentRunningFlow = nullptr;
+}
+
 TEST_P(Launch, ARepeatBelowZeroFiresNothingAndZeroFiresOnce) {
   StartAt(GetParam());
   Settings().count = 1;
@@ -196,6 +226,53 @@ TEST_P(Launch, AimedShotsFlyAtTheTargetAndAheadWithoutOne) {
     EXPECT_NEAR(AngleDifference(AngleOfVelocity(shot.BaseVx, shot.BaseVy), want), 0, 1.0);
     EXPECT_GT(shot.BaseVx, 0);
     EXPECT_LT(shot.BaseVy, 0);
+  }
+}
+
+TEST_P(Launch, OnlyAnUnsyncedShotAimedAtAScrollSyncedTargetAllowsForTheScroll) {
+  StartAt(GetParam());
+  cEdShot& s = Settings();
+  s.pattern = 2;  // a spread of one, aimed from its start point above the hero
+  s.count = 1;
+  s.direction = 6;
+  s.speed = 40;
+  s.aimAtTarget = 1;
+  HeroChara& hero = Hero();
+  EnemyChara& enemy = Enemy(0);
+  // Straight above the spread's start point.
+  const double shift = (hero.ScreenLeft + (hero.PictureWidth >> 1)) - (enemy.ScreenLeft + (enemy.PictureWidth >> 1));
+  enemy.X += shift;
+  enemy.Right += shift;
+  enemy.Y -= 160;
+  enemy.Bottom -= 160;
+  enemy.ComputeScreenRect();
+  hero.TargetSerial = enemy.Serial;
+  ScrollAxis& camera = play_.Scene().HorizontalCamera;
+  struct Case {
+    int scrolls, targetSynced, shotSynced;
+    bool leads;
+  } cases[] = {{0, 1, 0, false}, {1, 0, 0, false}, {1, 1, 1, false}, {1, 1, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scrolls << c.targetSynced << c.shotSynced);
+    camera.AutoScroll = c.scrolls;
+    camera.AutoScrollSpeed = c.scrolls ? 2.0 / SubSteps() : 0;
+    camera.Pinned = 0;
+    enemy.ScrollSync = c.targetSynced;
+    s.scrollSync = static_cast<std::int8_t>(c.shotSynced);
+    ClearShots();
+    Fire(hero);
+    ASSERT_EQ(Shots().size(), 1u);
+    const double angle = AngleOfVelocity(Shots()[0]->BaseVx, Shots()[0]->BaseVy);
+    ASSERT_TRUE(std::isfinite(angle));
+    const double speed = std::hypot(Shots()[0]->BaseVx, Shots()[0]->BaseVy) * SubSteps();
+    if (c.leads) {
+      // The aim allows for the camera's drift, and the shot's speed becomes that of the aim.
+      EXPECT_GT(std::fabs(AngleDifference(angle, 90)), 1.0);
+      EXPECT_NEAR(speed, std::hypot(4.0, 2.0), 1e-9);
+    } else {
+      EXPECT_NEAR(angle, 90, 1e-6);
+      EXPECT_NEAR(speed, 4.0, 1e-9);
+    }
   }
 }
 
