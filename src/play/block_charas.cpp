@@ -4,6 +4,11 @@
 // Block characters are looked up through a per-sub-step list of serials: a mover's test then
 // walks only the block characters, not the whole character list, and never reaches a
 // character that left (the serial lookup finds nothing).
+//
+// Members by role: the pushed flag is OnCharacter, the ridden block character RiddenSerial with
+// its position RiddenPrevious, the box before this sub-step's motion Saved. A mover knocked off
+// its footing falls with JumpStarted, RiseCut and Airborne set; riding on clears MapAirborne
+// (with the air-step counter), and the hero's no-jump flag is JumpForbidden.
 #include <algorithm>
 #include <cstdint>
 #include <vector>

@@ -11,10 +11,12 @@
 
 #include "actors/enemy_chara.h"
 #include "actors/hero.h"
+#include "../flows/flow_test_records.h"
 #include "platform/messages.h"
 #include "play/play_calls.h"
 #include "play_harness.h"
 #include "records/stage_data.h"
+#include "records/user_data.h"
 #include "runtime/report_log.h"
 
 namespace {
@@ -126,6 +128,39 @@ INSTANTIATE_TEST_SUITE_P(PlatformMoves, Carried,
                                            CarryCase{"diagonal", true, 0.5, -0.5},
                                            CarryCase{"walking_platform", false, 1, 0}),
                          [](const ::testing::TestParamInfo<CarryCase>& info) { return std::string(info.param.what); });
+
+// Riding fires the block-character triggers: 5 touched and 6 on a block character on the rider,
+// 16 ridden by the hero and 17 ridden by a character on the platform.
+struct RideTrigger {
+  int trigger;
+  bool onPlatform;
+};
+
+class RideTriggers : public BlockCharas, public ::testing::WithParamInterface<RideTrigger> {};
+
+TEST_P(RideTriggers, FireWhileTheHeroRides) {
+  const RideTrigger& k = GetParam();
+  play_.Hero(8, 5);
+  Platform(8, 8, true);
+  CharacterDefinition& owner = CurrentStage.placedCharacters.at(k.onPlatform ? 1 : 0);
+  owner.flows.push_back(flowtest::Flow(k.trigger, {flowtest::CountWithStatusOperation(1)}));
+  Start();
+  std::int32_t& count = GameProgress.variables.at(1);
+  count = 0;
+  ASSERT_TRUE(FramesUntil([&] {
+    EXPECT_EQ(count, 0) << "nothing fires before the hero lands";
+    return play_.Hero().Riding != 0;
+  }));
+  play_.Frames(10);
+  EXPECT_GT(count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, RideTriggers,
+                         ::testing::Values(RideTrigger{5, false}, RideTrigger{6, false}, RideTrigger{16, true},
+                                           RideTrigger{17, true}),
+                         [](const ::testing::TestParamInfo<RideTrigger>& info) {
+                           return "trigger" + std::to_string(info.param.trigger);
+                         });
 
 TEST_F(BlockCharas, WalkingOffThePlatformEndsTheRideAndTheRiderFalls) {
   play_.Hero(8, 5);
