@@ -255,9 +255,9 @@ void SpawnSpread(CharaObject& firer, CommandRunState& state, cEdShot& settings, 
   if (Angled(settings, spawn)) PlaceSpreadAngled(p, f, o, spawn.direction, AngleOf(firer, settings, spawn));
   else PlaceSpread(p, f, o, spawn.direction);
   TakePlacement(spawn, p);
-  int centre = settings.aimAtTarget
-                   ? AimAngleToPoint(spawn.baseX + spawn.width / 2, spawn.baseY + spawn.height / 2, firer, settings, spawn)
-                   : DirectionBaseAngle(spawn.direction);
+  const int midX = spawn.baseX + spawn.width / 2, midY = spawn.baseY + spawn.height / 2;
+  int centre = settings.aimAtTarget ? AimAngleToPoint(midX, midY, firer, settings, spawn)
+                                    : DirectionBaseAngle(spawn.direction);
   centre += spawn.angle;
   for (int k = 0; k < o.n; ++k) {
     VelocityAtAngle(spawn.vx, spawn.vy, SpreadAngleOf(centre, o.spacing, o.n, k), spawn.speed);

@@ -61,7 +61,7 @@ const char* const kTextureFailureText =
 
 int g_showCommand = SW_SHOWNORMAL;
 
-// A close asked for while start-up runs (a bad index, a damaged file, a signal) stops start-up
+// A close asked for while start-up runs (a damaged file, a signal) stops start-up
 // instead of letting it go on with fallback data. The request stays queued for the main loop.
 bool CloseRequested() {
   MSG msg;

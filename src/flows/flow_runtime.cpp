@@ -497,6 +497,7 @@ int StepRunningFlows(CharaObject& chara, int deathFlowsOnly) {
     if (deathFlowsOnly && trigger != kTriggerDied) continue;
     const FlowListStamp stamp(chara);
     const int finished = StepFlow(chara, flow);
+    if (chara.Vanished) return 1;  // a character that vanished runs nothing more
     if (stamp.Changed()) {
       if (!deathFlowsOnly && chara.Hp <= 0) return 1;
       continue;  // the list changed under the flow: the others are stepped where they now stand

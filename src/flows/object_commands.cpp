@@ -329,8 +329,13 @@ int ChangeBaseAnimeSetCommand(CharaObject& chara, const CommandRecord& c) {
 }
 
 int RunAnimeCommand(CharaObject& chara, const CommandRecord& c) {
-  if (AnimeFrames.empty()) return 0;
-  const FrameSequence& frames = CheckedAt(AnimeFrames, P(c, 0));
+  const int number = P(c, 0);
+  if (number < 0 || number >= static_cast<int>(AnimeFrames.size())) {
+    // A bad number starts nothing: an empty animation would leave the character without a picture.
+    ReportBadIndex('V', number, AnimeFrames.size(), sizeof(FrameSequence));
+    return 0;
+  }
+  const FrameSequence& frames = AnimeFrames[static_cast<std::size_t>(number)];
   RunningAnime anime;
   std::vector<AnimStep> steps;
   for (const FrameStep& step : frames)

@@ -148,9 +148,8 @@ TEST_F(MainWindowTest, ActivationFollowsTheLastActivateMessage) {
   EXPECT_EQ(AppActive.load(), 1);
 }
 
-TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndAsksForTheClose) {
+TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndTheGameGoesOn) {
   ExpectReportLine("err V[99] ( 17 ,");
-  ExpectCloseRequest();
   ReportLogCapture log;
   std::atomic<bool> sent{false};
   std::thread requester([&] {
@@ -160,7 +159,7 @@ TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndAsksForTheClose) {
   main_->ServeUntil([&] { return sent.load(); });
   requester.join();
   EXPECT_TRUE(log.Contains("err V[99] ( 17 ,"));
-  EXPECT_EQ(Count(main_->TakeQueued(), WM_CLOSE), 1);
+  EXPECT_EQ(Count(main_->TakeQueued(), WM_CLOSE), 0);
 }
 
 TEST_F(MainWindowTest, DialogRequestsSetTheirFlagsBeforeTheSendReturns) {

@@ -15,7 +15,6 @@
 #include "records/system_ini.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "runtime/checked_access.h"
 #include "runtime/frame_timing.h"
 #include "runtime/thread.h"
 #include "support/test_support.h"
@@ -48,10 +47,7 @@ class Probe : public Base {
   void Run() {
     Note("update", kind_);
     if (kind_ == g_throwingUpdateKind) {
-      if (g_throwWhat == 0) {
-        std::vector<int> empty;
-        CheckedAt(empty, 1);  // out_of_range, as bad indices require
-      }
+      if (g_throwWhat == 0) throw std::out_of_range("invalid vector<T> subscript");
       if (g_throwWhat == 1) throw std::length_error("too long");
       throw 7;
     }
@@ -173,22 +169,20 @@ TEST_F(SceneManagerTest, ATextThrownOnEnteringAsksForTheCloseAndTheSceneRuns) {
 // thread ends so the close sequence can join it.
 TEST_F(SceneManagerTest, AnExceptionInAFrameEndsTheGameLoopWithACloseRequest) {
   ExpectReportLine("frame で例外が発生しました");
-  AllowReportLine("err V[1] ( 0 ,");  // the bad index's own line
   CloseRequestProbe probe;
   SavedGlobals globals;
   globals.Set(AppActive, 1);
   struct Case {
     int what;
     const char* text;
-    int closes;  // the bad index asks for the close itself too
-  } cases[] = {{0, "invalid vector<T> subscript", 2}, {1, "too long", 1}, {2, "unknown exception", 1}};
+  } cases[] = {{0, "invalid vector<T> subscript"}, {1, "too long"}, {2, "unknown exception"}};
   for (Case c : cases) {
     g_throwingUpdateKind = SCENE_TITLE;
     g_throwWhat = c.what;
     Thread loop;
     ASSERT_EQ(loop.Start(GameLoop, nullptr), 1);
     loop.Wait();
-    EXPECT_EQ(probe.TakeCloseRequests(), c.closes) << c.text;
+    EXPECT_EQ(probe.TakeCloseRequests(), 1) << c.text;
     const std::vector<std::string> lines = ObservedReportLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(c.text), std::string::npos) << lines.back();

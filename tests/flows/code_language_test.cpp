@@ -208,13 +208,14 @@ TEST(CodeLanguage, RunCodeShowsTheGaugesOfTheRunningCharacter) {
   EXPECT_EQ(host.self.hpGauges, 1);
 }
 
-TEST(CodeLanguage, ABadVariableNumberIsReportedAndUsesTheFirst) {
+TEST(CodeLanguage, ABadVariableNumberIsReportedAndChangesNoVariable) {
   ExpectReportLine("err V[300] ( 256 , 4 )");
-  ExpectCloseRequest();
   FakeStatusHost host;
+  host.common[0] = 11;
   EXPECT_EQ(Evaluate(host, "C300 = 5").ok, 1);
-  EXPECT_EQ(host.common[0], 5);
-  EXPECT_EQ(ObservedCloseRequests(), 1);
+  EXPECT_EQ(host.common[0], 11);
+  EXPECT_EQ(Evaluate(host, "C300").value, 0) << "the bad variable reads as 0";
+  EXPECT_EQ(ObservedCloseRequests(), 0);
 }
 
 TEST(CodeAtoi, ReadsTheLeadingInteger) {

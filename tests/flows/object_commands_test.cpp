@@ -498,17 +498,22 @@ TEST_F(CharaStateCommandTest, RunAnimeStartsTheAnimationInFrontKeyedByTheActingF
   EXPECT_EQ(CurrentCharaImage(c, 1), 7);
 }
 
-TEST_F(CharaStateCommandTest, RunAnimeWithABadIndexReportsAndUsesTheFirstAnimation) {
+TEST_F(CharaStateCommandTest, RunAnimeWithABadIndexReportsAndStartsNothing) {
   ExpectReportLine("err V[5]");
-  ExpectCloseRequest();
+  ExpectReportLine("err V[-1]");
   AnimeFrames = {{{7, 6, 0}, {-2, 0, 0}}};
   EnemyChara& c = Chara();
   c.RunningAnimes.clear();
   CommandRecord command = Command(kCommandRunAnime);
-  command.params = {5};
+  for (int bad : {5, -1}) {
+    command.params = {bad};
+    RunAnimeCommand(c, command);
+    EXPECT_TRUE(c.RunningAnimes.empty()) << bad;
+  }
+  AnimeFrames.clear();
   RunAnimeCommand(c, command);
-  ASSERT_EQ(c.RunningAnimes.size(), 1u);
-  EXPECT_EQ(CurrentCharaImage(c, 1), 7);
+  EXPECT_TRUE(c.RunningAnimes.empty());
+  EXPECT_EQ(ObservedCloseRequests(), 0);
 }
 
 // Flows are told apart by id and command count.

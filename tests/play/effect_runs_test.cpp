@@ -146,15 +146,13 @@ TEST_F(EffectRunTest, TimeZeroCountsAsOneTenth) {
 TEST_F(EffectRunTest, BadNumberIsReportedAndGivesAnIdleRun) {
   Screen(1, 10);
   ExpectReportLine("err V[7]");
-  ExpectCloseRequest();
   EffectRun run;
   StartScreenEffectRun(run, 7, 0, 0);
   EXPECT_EQ(run.Effect, 0);
   EXPECT_EQ(run.Type, 0);
-  EXPECT_EQ(ObservedCloseRequests(), 1);
   StartScreenEffectRun(run, 0, 0, 0);
   EXPECT_EQ(run.Effect, 0);
-  EXPECT_EQ(ObservedCloseRequests(), 1);
+  EXPECT_EQ(ObservedCloseRequests(), 0);
 }
 
 }  // namespace

@@ -436,3 +436,37 @@ TEST(EnemyMoves, EdgeCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EnemyFlowPass, AVanishEndsThePassAtOnceAndTheCharacterLeavesSilently) {
+  SavedGlobals globals;
+  globals.Keep(GameProgress);
+  playtest::PlayHarness play;
+  play.Stage(20, 15);
+  play.Block(0, 10, 20, 1);
+  play.Hero(2, 9);
+  CharacterDefinition& c = play.Character(8, 9);
+  c.getsc = 500;
+  CommandRecord vanish = Command(23);
+  vanish.params[0] = 0;  // itself
+  vanish.params[1] = 0;  // the vanish state
+  vanish.params[2] = 1;
+  FlowRecord first = Flow(0, vanish);
+  first.flowId = 1;
+  CommandRecord score = AddScore(7);
+  score.itemFlag = 0;
+  score.kind = 22;
+  FlowRecord second = Flow(0, score);
+  second.flowId = 2;
+  c.flows.push_back(first);
+  c.flows.push_back(second);
+  play.Start();
+  ASSERT_EQ(play.Scene().CharaList.size(), 1u);
+  GameProgress.score = 0;
+  play.Frames(3);
+  EXPECT_TRUE(play.Scene().CharaList.empty());
+  EXPECT_EQ(GameProgress.score, 0) << "neither the later flow nor a defeat's score";
+}
+
+}  // namespace

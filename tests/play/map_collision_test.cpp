@@ -193,14 +193,14 @@ TEST_F(MapCollision, ConditionListModes) {
   EXPECT_FALSE(EvaluateCondition(none, nullptr));
 }
 
-TEST_F(MapCollision, AVariableIndexOutOfRangeIsReported) {
+TEST_F(MapCollision, AVariableIndexOutOfRangeIsReportedAndReadsAsZero) {
   ExpectReportLine("err V[300]");
-  ExpectCloseRequest();
   ConditionRecord c;
   c.kind = 2;
   c.variableNumber = 300;
   c.comparison = 0;
-  EXPECT_TRUE(EvaluateCondition(c, nullptr)) << "element 0 is used";
+  EXPECT_TRUE(EvaluateCondition(c, nullptr)) << "a blank variable is compared";
+  EXPECT_EQ(ObservedCloseRequests(), 0);
 }
 
 TEST_F(MapCollision, TheFeetProbeTakesTheCellNearestTheMiddle) {

@@ -121,8 +121,11 @@ TEST_P(SampleRoute, HoldingRightJumpingAndShootingTakesTheGoal) {
   play.Start();
   const int startScore = GameProgress.score;
   RouteResult r = Play(play, 60 * 120);
-  EXPECT_TRUE(r.goalTaken) << r.log;
+  ASSERT_TRUE(r.goalTaken) << r.log;
   EXPECT_EQ(play.Hero().Dying, 0);
+  PlayScene& s = play.Scene();
+  for (int f = 0; f < 300 && s.State != PLAY_RESULT; ++f) play.Frame();
+  EXPECT_EQ(s.State, PLAY_RESULT) << "the goal clears the stage";
   EXPECT_GT(GameProgress.score, startScore) << "coins or enemies on the way give score";
 }
 

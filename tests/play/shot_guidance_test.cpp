@@ -123,6 +123,23 @@ TEST_F(Guidance, ADistanceOfZeroOrNoSpeedAimsAtTheFirstUpdate) {
   }
 }
 
+TEST_F(Guidance, AShotFiredBackwardsCountsItsDistancesAlongItsFlight) {
+  StartAt();
+  // Speed -4: 2 half-blocks are 8 sub-steps, as for +4; the aim and the homing still happen.
+  ShotObject& aim = Fire(Near(), Settings(1, 2, 0, 0, -40), 4, 0, 900, 500);
+  ShotObject& home = Fire(Near(), Settings(4, 2, 3, 0, -40), 4, 0, 900, 500);
+  for (int i = 0; i < 9; ++i) {
+    RunShotGuidance(aim);
+    RunShotGuidance(home);
+  }
+  EXPECT_EQ(aim.StartStep, 8);
+  EXPECT_EQ(aim.Done, 1);
+  ExpectAimedAt(aim, play_.Hero(), -4);
+  EXPECT_EQ(home.EndStep, 12);
+  EXPECT_EQ(home.Done, 0);
+  ExpectAimedAt(home, play_.Hero(), -4);
+}
+
 TEST_F(Guidance, ATargetThatIsGoneOrDyingIsNeverReached) {
   StartAt();
   // Aim at the target: the target is erased before the start distance.

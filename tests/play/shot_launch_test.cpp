@@ -14,6 +14,7 @@
 #include "actors/shot_launch.h"
 #include "flows/flow_commands.h"
 #include "flows/flow_test_records.h"
+#include "flows/running_flow.h"
 #include "play/play_random.h"
 #include "play_harness.h"
 #include "records/database.h"
@@ -114,6 +115,35 @@ TEST_P(Launch, VolleysStepTheirSpeedRangeLifeAndOffsets) {
       EXPECT_EQ(shot.Serial, shots[0]->Serial + i);
     }
   }
+}
+
+TEST_P(Launch, DirectionCodesResolveAgainstTheFirersFacingAndTheFlowsInput) {
+  StartAt(GetParam());
+  cEdShot& s = Settings();
+  s.pattern = 4;  // one object flying at the direction's own angle
+  s.count = 1;
+  s.speed = 20;
+  RunningFlow flow;
+  play_.Scene().CurrentRunningFlow = &flow;
+  struct Case {
+    int code, input;
+    double facingLeft, facingRight;  // degrees: 0 left, 90 up, 180 right, 270 down
+  } cases[] = {{0, 0, 0, 180},  {1, 0, 180, 0},  {4, 0, 90, 270}, {5, 0, 270, 90}, {6, 0, 90, 90},
+               {11, 0, 225, 225}, {12, 0, 0, 180}, {12, 4, 270, 270}, {12, 7, 135, 135}};
+  for (const Case& c : cases) {
+    for (int facing : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "code " << c.code << ", input " << c.input << ", facing " << facing);
+      Hero().Facing = facing;
+      flow.InputDirection = c.input;
+      s.direction = static_cast<std::int8_t>(c.code);
+      ClearShots();
+      Fire(Hero());
+      ASSERT_EQ(Shots().size(), 1u);
+      const double angle = AngleOfVelocity(Shots()[0]->BaseVx, Shots()[0]->BaseVy);
+      EXPECT_NEAR(AngleDifference(angle, facing ? c.facingRight : c.facingLeft), 0, 1e-6);
+    }
+  }
+  play_.Scene().CurrentRunningFlow = nullptr;
 }
 
 TEST_P(Launch, ARepeatBelowZeroFiresNothingAndZeroFiresOnce) {

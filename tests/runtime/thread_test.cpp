@@ -8,7 +8,6 @@
 
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "runtime/checked_access.h"
 #include "support/test_support.h"
 
 namespace {
@@ -166,10 +165,7 @@ TEST(ThreadObject, TheFourWorkerObjectsStartWithoutThreads) {
 // and is joined like one that returned.
 unsigned ThrowingRoutine(void* argument) {
   switch (*static_cast<int*>(argument)) {
-    case 0: {
-      std::vector<int> empty;
-      return static_cast<unsigned>(CheckedAt(empty, 3));  // out_of_range, as bad indices require
-    }
+    case 0: throw std::out_of_range("invalid vector<T> subscript");
     case 1: throw std::runtime_error("broken state");
     case 2: throw "a text";
     default: throw 42;
@@ -178,7 +174,6 @@ unsigned ThrowingRoutine(void* argument) {
 
 TEST(ThreadObject, AnExceptionInARoutineIsReportedAndAsksForTheClose) {
   ExpectReportLine("worker thread で例外が発生しました");
-  AllowReportLine("err V[3] ( 0 ,");  // the bad index's own line
   CloseRequestProbe probe;
   struct Case {
     int kind;
@@ -191,8 +186,7 @@ TEST(ThreadObject, AnExceptionInARoutineIsReportedAndAsksForTheClose) {
     t.Wait();
     EXPECT_FALSE(t.Running());
     EXPECT_EQ(t.m_hThread.load(), nullptr);
-    // The bad index asks for the close itself too.
-    EXPECT_EQ(probe.TakeCloseRequests(), c.kind == 0 ? 2 : 1) << c.what;
+    EXPECT_EQ(probe.TakeCloseRequests(), 1) << c.what;
     const std::vector<std::string> lines = ObservedReportLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(c.what), std::string::npos) << lines.back();

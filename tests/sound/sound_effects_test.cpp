@@ -187,7 +187,7 @@ TEST_F(SoundEffectsTest, ReleaseFreesEveryBuffer) {
   EXPECT_EQ(SetSoundSlotVolume(SoundSlots[0], 0, -100, 0), 0);
 }
 
-TEST_F(SoundEffectsTest, PlayRequestOutsideTheSlotsClosesAndPlaysSlotZero) {
+TEST_F(SoundEffectsTest, PlayRequestOutsideTheSlotsIsReportedAndPlaysNothing) {
   ExpectReportLine("err V[7] ( 2 ,");
   folder.WriteFile("se/a.wav", Wav16Mono(kRate, ConstantSamples16(100, kLevel)));
   Load({"se\\a.wav", ""}, 1, 0);
@@ -197,8 +197,10 @@ TEST_F(SoundEffectsTest, PlayRequestOutsideTheSlotsClosesAndPlaysSlotZero) {
   EXPECT_EQ(probe.TakeCloseRequests(), 0);
   EXPECT_EQ(PeakOf(Capture(10)), 0.0f);
   HandlePlaySoundRequest(7);
-  EXPECT_EQ(probe.TakeCloseRequests(), 1);
-  EXPECT_GT(PeakOf(Capture(10)), 0.4f);
+  EXPECT_EQ(probe.TakeCloseRequests(), 0);
+  EXPECT_EQ(PeakOf(Capture(10)), 0.0f) << "slot 0 is not played in its place";
+  HandlePlaySoundRequest(0);
+  EXPECT_GT(PeakOf(Capture(10)), 0.4f) << "slot 0 still plays";
 }
 
 TEST(SoundFileList, SystemSoundsFirstThenSoundRecordsFromOne) {

@@ -1,3 +1,4 @@
+#include "runtime/checked_access.h"
 #include "support/test_support.h"
 
 #include <sched.h>
@@ -86,6 +87,7 @@ class FaultWatch : public ::testing::EmptyTestEventListener {
     w.closes = 0;
     w.anyLine = w.closesAllowed = w.closeRequired = w.closeTaken = false;
     w.active = true;
+    ForgetReportedBadIndexes();
   }
 
   // Runs before the result printer's own OnTestEnd, so a failure here is the test's.
