@@ -75,6 +75,15 @@ BlockCache& Cache() {
   return cache;
 }
 
+// A character of the character list by serial (heroes share the serial counter), or null.
+EnemyChara* CharaListMember(PlayScene& scene, int serial) {
+  CharaObject* found = serial >= 0 ? scene.FindCharaBySerial(serial) : nullptr;
+  if (!found) return nullptr;
+  for (HeroChara& h : scene.Heroes)
+    if (&h == found) return nullptr;
+  return static_cast<EnemyChara*>(found);
+}
+
 // The live block characters other than `self`, in list order. Valid until the character list
 // changes.
 const std::vector<EnemyChara*>& LiveBlocks(PlayScene& scene, const MovableObject* self) {
@@ -92,9 +101,7 @@ const std::vector<EnemyChara*>& LiveBlocks(PlayScene& scene, const MovableObject
   }
   c.live.clear();
   for (int serial : c.serials) {
-    CharaObject* found = scene.FindCharaBySerial(serial);
-    // Serials of the character list never name a hero, so the cast holds.
-    auto* e = static_cast<EnemyChara*>(found);
+    EnemyChara* e = CharaListMember(scene, serial);
     if (e && e != self && IsLiveBlock(*e)) c.live.push_back(e);
   }
   return c.live;
@@ -522,12 +529,9 @@ int CollideBlockCharas(CharaObject& mover, PlayScene::CharaListType&) {
 
 void CarryRider(CharaObject& rider, PlayScene::CharaListType&) {
   if (!CurrentPlayScene || rider.Floating) return;
-  PlayScene& scene = *CurrentPlayScene;
-  CharaObject* found = scene.FindCharaBySerial(rider.RiddenSerial);
-  if (!found || rider.RiddenSerial < 0) return;
-  for (HeroChara& h : scene.Heroes)
-    if (&h == found) return;
-  EnemyChara& x = *static_cast<EnemyChara*>(found);
+  EnemyChara* ridden = CharaListMember(*CurrentPlayScene, rider.RiddenSerial);
+  if (!ridden) return;
+  EnemyChara& x = *ridden;
   rider.Vx += x.X - rider.RiddenPrevious[0];
   if (x.Floating || x.Airborne || x.MapAirborne || x.JumpStarted) rider.Vy = x.Y - rider.RiddenPrevious[1];
   if (rider.OperatedBy == 0) FireFlowTrigger(x, kRiddenByHero);

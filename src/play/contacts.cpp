@@ -2,6 +2,7 @@
 // against shots, characters against characters (by collision group), the hero's pick-up of
 // items, and what happens to characters whose hit points ran out.
 #include <algorithm>
+#include <cmath>
 
 #include "actors/enemy_chara.h"
 #include "actors/hero.h"
@@ -57,6 +58,8 @@ class GroupSweep {
       if (!takesPart(*c, onScreenOnly)) continue;
       Item item;
       rectOf(*c, item.rect);
+      // A rectangle with a NaN edge meets nothing; it must not reach the sort either.
+      if (std::isnan(item.rect[0] + item.rect[1] + item.rect[2] + item.rect[3])) continue;
       item.order = order;
       item.chara = c;
       maxWidth_ = std::max(maxWidth_, item.rect[2] - item.rect[0]);

@@ -360,26 +360,69 @@ class FloatingMovers : public BlockCharas {
   int Collide(EnemyChara& f) { return CollideBlockCharas(f, play_.Scene().CharaList); }
 };
 
-TEST_F(FloatingMovers, StopAtTheSideTheyMoveInto) {
+// A floating mover two pixels into one side of a block character, with both velocities.
+struct FloatCase {
+  const char* what;
+  int side;  // where the mover is: 0 left of the block, 1 right, 2 above, 3 below
+  double vx, vy, blockVx, blockVy;
+  bool stopped;
+};
+
+class FloatingSides : public FloatingMovers, public ::testing::WithParamInterface<FloatCase> {};
+
+TEST_P(FloatingSides, StopUnlessTheBlockDrawsAway) {
+  const FloatCase& k = GetParam();
   EnemyChara& f = Flyer();
-  AgainstLeftSide(f, 1);
-  f.Vx = 1;
+  EnemyChara& b = Block();
+  f.SetMoveMode(2);
+  const double xs[4] = {b.X - f.BoxWidth + 2, b.Right - 1, b.X, b.X};
+  const double ys[4] = {b.Y, b.Y, b.Y - f.BoxHeight + 2, b.Bottom - 1};
+  f.X = xs[k.side];
+  f.Y = ys[k.side];
+  f.OnMovedX();
+  f.OnMovedY();
+  f.ClearBlockContacts();
+  f.Vx = k.vx;
+  f.Vy = k.vy;
+  b.Vx = k.blockVx;
+  b.Vy = k.blockVy;
+  const double x = f.X, y = f.Y;
   EXPECT_EQ(Collide(f), 0);
-  EXPECT_DOUBLE_EQ(f.Right, Block().X - 1);
-  EXPECT_EQ(f.ContactRight, 1);
-  EXPECT_EQ(f.OnCharacter, 1);
+  const int contacts[4] = {f.ContactRight, f.ContactLeft, f.ContactBottom, f.ContactTop};
+  EXPECT_EQ(contacts[k.side], k.stopped ? 1 : 0);
+  if (!k.stopped) {
+    // Not held on that axis (the other axis is resolved instead).
+    if (k.side < 2) {
+      EXPECT_DOUBLE_EQ(f.X, x);
+    } else {
+      EXPECT_DOUBLE_EQ(f.Y, y);
+    }
+    return;
+  }
+  switch (k.side) {
+    case 0: EXPECT_DOUBLE_EQ(f.Right, b.X - 1); break;
+    case 1: EXPECT_DOUBLE_EQ(f.X, b.Right + 1); break;
+    case 2: EXPECT_DOUBLE_EQ(f.Bottom, b.Y - 1); break;
+    default: EXPECT_DOUBLE_EQ(f.Y, b.Bottom + 1); break;
+  }
+  if (k.side < 2) {
+    EXPECT_EQ(f.OnCharacter, 1) << "pushed";
+  }
 }
 
-TEST_F(FloatingMovers, AreNotHeldByABlockThatDrawsAway) {
-  EnemyChara& f = Flyer();
-  AgainstLeftSide(f, 1);
-  const double x = f.X;
-  f.Vx = 0;
-  Block().Vx = 1;
-  EXPECT_EQ(Collide(f), 0);
-  EXPECT_DOUBLE_EQ(f.X, x);
-  EXPECT_EQ(f.ContactRight, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sides, FloatingSides,
+    ::testing::Values(FloatCase{"left_moving_in", 0, 1, 0, 0, 0, true},
+                      FloatCase{"left_standing_still", 0, 0, 0, 0, 0, true},
+                      FloatCase{"left_block_draws_away", 0, 0, 0, 1, 0, false},
+                      FloatCase{"left_block_pushes", 0, 0, 0, -1, 0, true},
+                      FloatCase{"right_moving_in", 1, -1, 0, 0, 0, true},
+                      FloatCase{"right_block_draws_away", 1, 0, 0, -1, 0, false},
+                      FloatCase{"above_falling_in", 2, 0, 1, 0, 0, true},
+                      FloatCase{"above_block_sinks_away", 2, 0, 0, 0, 1, false},
+                      FloatCase{"below_rising_in", 3, 0, -1, 0, 0, true},
+                      FloatCase{"below_block_rises_away", 3, 0, 0, 0, -1, false}),
+    [](const ::testing::TestParamInfo<FloatCase>& info) { return std::string(info.param.what); });
 
 TEST_F(FloatingMovers, SubModeTwoDiesOfTheContactAndSubModeZeroPassesThrough) {
   EnemyChara& f = Flyer();
