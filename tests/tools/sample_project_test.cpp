@@ -30,7 +30,8 @@ TEST(SampleProject, LoadsWithTheProgramsReaders) {
     EXPECT_TRUE(fs::exists(fs::path(VELMAROTH_GAME_DIR) / ("wav/" + name.substr(4)))) << name;
   // Every song the screens and stages name exists in the game folder.
   for (size_t i = 1; i < ProjectDatabase.Bgm.size(); ++i)
-    EXPECT_TRUE(fs::exists(fs::path(VELMAROTH_GAME_DIR) / fs::path(std::string(ProjectDatabase.Bgm[i].fileName).replace(3, 1, "/"))))
+    EXPECT_TRUE(fs::exists(fs::path(VELMAROTH_GAME_DIR) /
+                           fs::path(std::string(ProjectDatabase.Bgm[i].fileName).replace(3, 1, "/"))))
         << ProjectDatabase.Bgm[i].fileName;
   EXPECT_EQ(ProjectDatabase.Bgm[1].fileName, "bgm\\Title.mid");
   WorldMapRecord map;

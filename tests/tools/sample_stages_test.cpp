@@ -59,7 +59,8 @@ int32_t LastInt32(const std::string& path) {
 std::vector<std::string> DrawStage(const StageData& stage) {
   std::vector<std::string> rows(static_cast<size_t>(stage.height), std::string(static_cast<size_t>(stage.width), ' '));
   auto put = [&](int x, int y, char c) {
-    if (y >= 0 && y < stage.height && x >= 0 && x < stage.width) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
+    if (y >= 0 && y < stage.height && x >= 0 && x < stage.width)
+      rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
   };
   for (const BlockDefinition& b : stage.placedBlocks) {
     char c = '?';

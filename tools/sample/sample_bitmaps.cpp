@@ -19,12 +19,11 @@ const char* Glyph(unsigned char c) {
                                    "101101111001001", "111100111001111", "111100111101111", "111001001001001",
                                    "111101111101111", "111101111001111"};
   static const char* letters[26] = {
-      "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111",
-      "111100110100100", "011100101101011", "101101111101101", "111010010010111", "001001001101010",
-      "101101110101101", "100100100100111", "101111111101101", "110101101101101", "010101101101010",
-      "110101110100100", "010101101110011", "110101110101101", "011100010001110", "111010010010010",
-      "101101101101111", "101101101101010", "101101111111101", "101101010101101", "101101010010010",
-      "111001010100111"};
+      "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111", "111100110100100",
+      "011100101101011", "101101111101101", "111010010010111", "001001001101010", "101101110101101", "100100100100111",
+      "101111111101101", "110101101101101", "010101101101010", "110101110100100", "010101101110011", "110101110101101",
+      "011100010001110", "111010010010010", "101101101101111", "101101101101010", "101101111111101", "101101010101101",
+      "101101010010010", "111001010100111"};
   if (c >= '0' && c <= '9') return digits[c - '0'];
   if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
   if (c >= 'a' && c <= 'z') return letters[c - 'a'];
@@ -69,24 +68,14 @@ Picture StatusWindow() {
   return p;
 }
 
-Picture Scenery(bool title) {
+// Behind the world map: sky and hills.
+Picture Scenery() {
   Picture p(640, 480, kSky);
   for (int y = 0; y < 480; ++y) p.Rect(0, y, 640, 1, Ramp(5, 6 + y * 20 / 480));
   p.Ball(520, 90, 40, 2);
   for (int x = 0; x < 640; ++x) {
     int hill = 330 + static_cast<int>(40 * std::sin(x / 70.0) + 20 * std::sin(x / 23.0));
     p.Rect(x, hill, 1, 480 - hill, Ramp(3, 10 + (x / 40) % 6));
-  }
-  if (title) {
-    p.Rect(120, 140, 400, 90, Ramp(6, 8));
-    p.Frame(120, 140, 400, 90, kWhite);
-    const char* word = "VELMAROTH";
-    for (int i = 0; word[i]; ++i) {
-      const char* g = Glyph(static_cast<unsigned char>(word[i]));
-      for (int j = 0; j < 5; ++j)
-        for (int k = 0; k < 3; ++k)
-          if (g[j * 3 + k] == '1') p.Rect(146 + i * 40 + k * 10, 160 + j * 10, 10, 10, Ramp(2, 26));
-    }
   }
   return p;
 }
@@ -117,14 +106,12 @@ bool WriteBitmaps() {
   ok = ok && Tiles(256, 64, 16, 2).Save("bmp/Mark.bmp", pal);
   ok = ok && Window().Save("bmp/Window.bmp", pal);
   ok = ok && StatusWindow().Save("bmp/StatusWindow.bmp", pal);
-  ok = ok && Scenery(true).Save("bmp/Title.bmp", pal);
+  ok = ok && WriteScenery(pal);
   ok = ok && Tiles(256, 128, 32, 4).Save("bmp/GameMode.bmp", pal);
   ok = ok && Tiles(256, 256, 32, 1).Save("bmp/Accessory.bmp", pal);
   ok = ok && Tiles(256, 256, 16, 3).Save("bmp/Symbol.bmp", pal);
   ok = ok && Tiles(512, 256, 32, 5).Save("bmp/Word.bmp", pal);
-  ok = ok && Tiles(512, 512, 32, 3).Save("bmp/WorldMapChip.bmp", pal);
-  ok = ok && Tiles(256, 256, 32, 6).Save("bmp/WorldEvent.bmp", pal);
-  ok = ok && Scenery(false).Save("bmp/WorldBack.bmp", pal);
+  ok = ok && Scenery().Save("bmp/WorldBack.bmp", pal);
   return ok;
 }
 

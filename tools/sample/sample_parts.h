@@ -82,6 +82,20 @@ enum SampleChip {
 enum SampleItemPicture { kSampleItemCoin = 1, kSampleItemHeart = 2, kSampleItemGoal = 3, kSampleItemLifeUp = 4 };
 enum SampleShotPicture { kSampleShotHero = 1, kSampleShotEnemy = 2, kSampleShotBoss = 3 };
 
+// Chip kinds of the world map, each drawn by the picture of its number; kinds 0..4 cannot be
+// walked, 5..9 can.
+enum SampleWorldChip {
+  kWorldWater = 0,
+  kWorldGrass = 1,
+  kWorldTrees = 2,
+  kWorldMountain = 3,
+  kWorldWall = 4,
+  kWorldPath = 5,
+  kWorldBridge = 6
+};
+// Marker rows of the world map's stage nodes.
+enum SampleWorldMarker { kMarkerFlag = 0, kMarkerCave = 1, kMarkerTower = 2 };
+
 // A stage drawn as text rows (the letters are listed in stages.cpp).
 struct SampleStageLayout {
   std::string file;  // "default\stg4\....stg4_000"

@@ -136,5 +136,9 @@ class Picture {
 
 // The sheets of play (block chips, characters, items, shots), written into bmp/.
 bool WriteSpriteSheets(const std::vector<Rgb>& palette);
+// The character sheet of the sample (the title shows its figures).
+Picture SampleCharacterSheet();
+// The title picture and the world map's chips and markers, written into bmp/.
+bool WriteScenery(const std::vector<Rgb>& palette);
 
 }  // namespace sample

@@ -417,6 +417,8 @@ Picture ShotSheet() {
 
 }  // namespace
 
+Picture SampleCharacterSheet() { return CharacterSheet(); }
+
 bool WriteSpriteSheets(const std::vector<Rgb>& palette) {
   bool ok = BlockSheet().Save("bmp/Block.bmp", palette);
   // Eight character sheets: the sample's are on the first, the others repeat it.

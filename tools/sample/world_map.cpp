@@ -1,4 +1,6 @@
-// The sample world map: a grass path from the start to three stage nodes.
+// The sample world map: an island with a path from the start past the meadow's flag and the
+// cave in the hills to the castle's tower; the path runs straight along one row, so the right
+// arrow alone walks from one stage to the next.
 #include <cstdio>
 
 #include "records/world_map.h"
@@ -6,10 +8,30 @@
 
 namespace {
 
-constexpr int kPathChip = 5;  // passable
 constexpr int kRow = 7;
 
-WorldMapEntry StageEntry(const char* caption, const char* stageFile, int clearSwitch, int requiredSwitch) {
+// The island, a letter per cell: '~' sea, '.' grass, 'T' trees, 'A' mountains, 'W' castle walls,
+// '-' the path, '=' a bridge.
+const char* const kIsland[15] = {
+    "~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~", "~~~.TT.~~..AAAA.~~~~", "~~.TTTT~~.AAAAA..~~~",
+    "~~.TT..~~..AAA.WW~~~", "~~.....~~...AA.WW~~~", "~~..T..~~......WWW~~", "~~.----==--------.~~",
+    "~~...T.~~..A.....W~~", "~~..TT.~~.AA...WW~~~", "~~~.TTT~~..AA....~~~", "~~~~..T~~.....TT~~~~",
+    "~~~~~..~~~..TTT~~~~~", "~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~",
+};
+
+int ChipOf(char c) {
+  switch (c) {
+    case '.': return kWorldGrass;
+    case 'T': return kWorldTrees;
+    case 'A': return kWorldMountain;
+    case 'W': return kWorldWall;
+    case '-': return kWorldPath;
+    case '=': return kWorldBridge;
+    default: return kWorldWater;
+  }
+}
+
+WorldMapEntry StageEntry(const char* caption, const char* stageFile, int clearSwitch, int requiredSwitch, int marker) {
   WorldMapEntry e;
   e.kind = 0;
   e.caption = caption;
@@ -17,6 +39,7 @@ WorldMapEntry StageEntry(const char* caption, const char* stageFile, int clearSw
   e.clearSwitch = clearSwitch;
   e.requiredSwitch = requiredSwitch;
   e.replayable = 1;
+  e.markerRow = marker;
   return e;
 }
 
@@ -26,15 +49,16 @@ bool WriteWorldMap() {
   map.name = "はじまりの島";
   map.startX = 3;
   map.startY = kRow;
-  for (int x = 3; x <= 16; ++x) map.cells[static_cast<size_t>(map.CellIndex(x, kRow))] = kPathChip;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) map.cells[static_cast<size_t>(map.CellIndex(x, y))] = ChipOf(kIsland[y][x]);
   struct NodePlan {
     int column;
     const char* name;
     WorldMapEntry entry;
   } plans[] = {
-      {5, "草原", StageEntry("はじまりの草原", "data\\stg4\\Stage01.stg4", 1, 0)},
-      {10, "洞窟", StageEntry("うすぐらい洞窟", "data\\stg4\\Stage02.stg4", 2, 1)},
-      {15, "城", StageEntry("さいごの城", "data\\stg4\\Stage03.stg4", 3, 2)},
+      {5, "草原", StageEntry("はじまりの草原", "data\\stg4\\Stage01.stg4", 1, 0, kMarkerFlag)},
+      {10, "洞窟", StageEntry("うすぐらい洞窟", "data\\stg4\\Stage02.stg4", 2, 1, kMarkerCave)},
+      {15, "城", StageEntry("さいごの城", "data\\stg4\\Stage03.stg4", 3, 2, kMarkerTower)},
   };
   for (auto& plan : plans) {
     WorldMapNode node;
