@@ -296,6 +296,10 @@ void PlayScene::SetStage(int restart, int music) {
     for (PlayerInput& input : PlayerInputs) {
       input.ClearInputHistory();
       input.PrepareKeyHistories();
+      // Emptied, not only sized: a run (and its replay) starts from here, so keys held in the
+      // attempt or stage before must not count as held now.
+      for (KeyHistory& h : input.DirectionKeyHistories) std::fill(h.begin(), h.end(), KeyHistoryEntry{});
+      for (KeyHistory& h : input.ButtonKeyHistories) std::fill(h.begin(), h.end(), KeyHistoryEntry{});
     }
     ResetPlayMenuCursor();
     TickEveryN(0, 60);

@@ -1,0 +1,174 @@
+// The whole program in-process on the built sample game, played by a scripted player.
+//
+//   wholegame::PutSampleGame(VELMAROTH_GAME_DIR, 0);   // into the current folder, software back end
+//   wholegame::Session game;                            // start-up as the program does it
+//   game.ChooseTitleItem(0);                            // new story
+//   game.EnterMapStage(5);                              // walk the world map to a stage node
+//   game.PlayStage("Stage01", 12000);                   // play it to its end with the policy
+//
+// Every frame is the program's frame without the wall-clock wait and the present: the held keys
+// go through the keyboard state the main thread feeds (so menus, the play scene, F1/F2/F3 and
+// the pause key read them as they read a player's), then the current scene runs once. The
+// player's hand stands in for the dialogs: the replay save takes the proposed name, the replay
+// load takes the file the script names, the ranking view is closed with decide. Messages that
+// wait for a key (the pause loop) are answered by pressing and releasing decide.
+//
+// Every wait is bounded; a method that fails returns false and Failure() says where and why.
+// The driver needs no test framework, so the benchmark runs the same script.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win_types.h"
+
+class PlayScene;
+
+namespace wholegame {
+
+// Keys held during one frame.
+enum Key : std::uint32_t {
+  kLeft = 1u << 0,
+  kRight = 1u << 1,
+  kUp = 1u << 2,
+  kDown = 1u << 3,
+  kButton1 = 1u << 4,  // Z: decide, jump
+  kButton2 = 1u << 5,  // X: cancel, run, shot
+  kButton3 = 1u << 6,  // C
+  kButton4 = 1u << 7,  // V
+  kF1 = 1u << 8,       // save the current attempt's replay
+  kF2 = 1u << 9,       // save the previous attempt's replay
+  kF3 = 1u << 10,      // enter the ranking from the result
+  kPause = 1u << 11,   // space: the pause menu
+};
+
+// The built game folder's sample (project as "data", pictures, music, sounds) put into the
+// current folder with a System.ini for the back end (direct3D 0 software, 1 OpenGL), as a
+// player has it after the first start. False when the game folder is not built.
+bool PutSampleGame(const std::string& gameDir, int direct3D);
+
+// One stage played to its end.
+struct StageOutcome {
+  std::string stageFile;  // CurrentStage's path as loaded
+  std::string stageName;  // the progress record's name of it ("data\stg4\Stage01.")
+  int frames = 0;         // displayed frames of play
+  int misses = 0;         // lives lost on the way
+  int score = 0;          // the run's score when it ended
+  bool cleared = false;
+  bool rankingEntered = false;  // F3 on its result entered the run's records
+};
+
+class Session {
+ public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool Started() const { return started_; }
+  const std::string& Failure() const { return failure_; }
+  int FrameCount() const { return frames_; }
+
+  // One frame with these keys held; a press is one frame held and one released.
+  void Frame(std::uint32_t keys = 0);
+  void Press(std::uint32_t keys);
+  // Frames with nothing held until the condition holds (at most limit frames).
+  bool RunUntil(const std::function<bool()>& done, int limit, const std::string& what);
+  bool InScene(int kind, int state) const;
+  bool ReachScene(int kind, int state, int limit = 600);
+
+  // The title's item (0 new story, 1 continue, 2 challenge, 3 free play, 4 replay, 5 options,
+  // 6 quit), chosen from the title menu once it takes keys.
+  bool ChooseTitleItem(int item);
+  // Continue: the save slot row of the title's list.
+  bool ContinueFromSlot(int row);
+  // Walks the world map's cursor to the node in that column, answers its question with yes
+  // and waits until the stage plays.
+  bool EnterMapStage(int column);
+  // The map menu from the world map: save to the slot row (asks to overwrite: yes), auto-save
+  // switched on or off, and back to the title.
+  bool SaveFromMapMenu(int slotRow);
+  bool SetAutoSave(bool on);
+  bool MapMenuToTitle();
+  // The options: the ranking entry mode (row 3) set to a value, then back to the title.
+  bool SetRankingEntryMode(int mode);
+  // The challenge select: the stage at that row started.
+  bool StartChallenge(int row);
+
+  // From the running stage's pause menu back to the title.
+  bool QuitToTitle();
+  // Plays the running stage with the policy for that many playing frames (no more than that in
+  // all, whatever the state): the policy's keys alone, nothing answered.
+  void PlayFrames(int n);
+
+  // Plays the running stage with the policy until the play scene has shown its result and left
+  // (cleared), or fails after frameLimit frames naming the stage and the hero's position. A
+  // miss is continued from the continue menu. With saveReplay, F1 is pressed on the result so
+  // the attempt's replay is written; with enterRanking, F3 enters the run's records.
+  bool PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay = false, bool enterRanking = false);
+
+  // The scenes entered so far, in order (a scene kind each time the current scene changed).
+  const std::vector<int>& ScenesEntered() const { return scenes_; }
+
+  // Replays written by F1 during this session (paths as the program names them).
+  const std::vector<std::string>& SavedReplays() const { return savedReplays_; }
+  // The replay file the title's replay item will load.
+  void ChooseReplayToLoad(const std::string& path) { replayToLoad_ = path; }
+
+  // Called with the play scene after every playing frame (PLAY_MAIN) while PlayStage runs or the
+  // caller steps frames: positions and scores can be traced.
+  std::function<void(const PlayScene&)> onPlayingFrame;
+
+  // The keys held in every frame so far (one entry per frame).
+  const std::vector<std::uint32_t>& Input() const { return input_; }
+
+ private:
+  static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  std::uint32_t PlayKeys(const PlayScene& scene);
+  bool Fail(const std::string& text);
+  void AnswerRankingView();
+
+  bool started_ = false;
+  bool createdWindow_ = false;
+  HWND realWindow_ = nullptr;
+  std::atomic<HWND> handWindow_{nullptr};
+  std::atomic<DWORD> handThreadId_{0};
+  std::thread handThread_;
+  std::string failure_;
+  int frames_ = 0;
+  std::vector<std::uint32_t> input_;
+  std::vector<int> scenes_;
+  std::vector<std::string> savedReplays_;
+  std::string replayToLoad_;
+  std::thread rankingAnswer_;
+  // The policy's state.
+  int jumpFrames_ = 0;
+  int groundFrames_ = 0;
+  int stuckFrames_ = 0;
+  double lastX_ = 0;
+  int lastPlayFrames_ = -1;
+};
+
+// What the whole-game script went through.
+struct WholeGameRun {
+  std::vector<StageOutcome> story;      // each world-map node's stage, in map order
+  std::vector<StageOutcome> challenge;  // the challenge series of the first row
+  std::vector<int> clearedAfterContinue;  // the nodes' clear switches read back from the save
+  int scoreAfterContinue = 0;             // the total score read back from the save
+  std::string replay;                   // the replay saved on the first stage's result
+};
+
+// The scripts the tests and the benchmark run. The story: a new story with every world-map stage
+// played in map order, saved to slot 1 after the first (whose result saves its replay) and
+// auto-saved after the others; back to the title and continued from slot 1; back to the title.
+// The challenge: the options' entry mode set to the fixed name, then the first challenge series
+// played through, its run entered in the rankings with F3; back at the title. The whole game is
+// both, one after the other.
+bool PlayStory(Session& game, WholeGameRun* run);
+bool PlayChallenge(Session& game, WholeGameRun* run);
+bool PlayWholeGame(Session& game, WholeGameRun* run);
+
+}  // namespace wholegame
