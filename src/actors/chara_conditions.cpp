@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/hero.h"
+#include "flows/status_arithmetic.h"
 #include "play/map_collision.h"
 #include "play/play_scene.h"
 #include "records/database.h"
@@ -43,7 +44,7 @@ bool CheckStateCondition(CharaObject& chara, const ConditionRecord& c) {
       default: return false;
     }
   }
-  return CompareValues(v, c.comparison, c.variableNumber);
+  return CompareValues(std::int64_t{v}, std::int64_t{c.variableNumber}, c.comparison);
 }
 
 bool CheckPoseCondition(CharaObject& chara, const ConditionRecord& c) {

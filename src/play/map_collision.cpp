@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actors/chara_conditions.h"
+#include "flows/status_arithmetic.h"
 #include "play/play_calls.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
@@ -47,30 +48,19 @@ int SideOutcome(const CharaObject& o, int kind) {
 
 // ---- appearance conditions ----
 
-bool CompareValues(long long value, int op, long long operand) {
-  switch (op) {
-    case 0: return value == operand;
-    case 1: return value != operand;
-    case 2: return value >= operand;
-    case 3: return value <= operand;
-    case 4: return value > operand;
-    case 5: return value < operand;
-    case 6: return operand == 0 || std::llabs(value) % operand == 0;
-    case 7: return operand != 0 && std::llabs(value) % operand != 0;
-    default: return false;
-  }
-}
-
 bool EvaluateCondition(const ConditionRecord& c, CharaObject* subject) {
   switch (c.kind) {
     case 1:
-      return CompareValues(CheckedAt(GameProgress.variables, c.variableNumber), c.comparison, c.constant);
+      return CompareValues(std::int64_t{CheckedAt(GameProgress.variables, c.variableNumber)}, std::int64_t{c.constant},
+                           c.comparison);
     case 2:
       if (!CurrentPlayScene) return false;
-      return CompareValues(CheckedAt(CurrentPlayScene->StageVariables, c.variableNumber), c.comparison, c.constant);
+      return CompareValues(std::int64_t{CheckedAt(CurrentPlayScene->StageVariables, c.variableNumber)},
+                           std::int64_t{c.constant}, c.comparison);
     case 3:
       if (!subject) return false;
-      return CompareValues(CheckedAt(subject->Variables, c.variableNumber), c.comparison, c.constant);
+      return CompareValues(std::int64_t{CheckedAt(subject->Variables, c.variableNumber)}, std::int64_t{c.constant},
+                           c.comparison);
     case 4: return EvaluateStatusCondition(c, subject);
     case 5: return subject && CheckStateCondition(*subject, c);
     case 6: return subject && CheckPoseCondition(*subject, c);

@@ -12,8 +12,6 @@ bool ItemConditionHolds(ItemObject& item);
 bool FlowConditionHolds(RunningFlow& flow, CharaObject& chara);
 bool EvaluateConditionList(const std::vector<ConditionRecord>& conditions, int mode, CharaObject* subject);
 bool EvaluateCondition(const ConditionRecord& condition, CharaObject* subject);
-// CompareOperator 0..7 with the value on the left.
-bool CompareValues(long long value, int op, long long operand);
 
 int StrongestTileAlongEdge(const CharaObject& object, int x1, int y1, int x2, int y2);
 int StrongestTileUnderFeet(const CharaObject& object);

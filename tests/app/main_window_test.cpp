@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "runtime/window_requests.h"
@@ -13,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/sdl_window.h"
 #include "runtime/thread.h"
+#include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,38 +24,20 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCloseSequence();
-    EnsureMessageQueue();
-    Drain();
     InstallWindowProc();
-    window = CreateWindowHandle(MainWindowEntry);
+    main_ = std::make_unique<MainThreadStandIn>(MainWindowEntry);
+    window = main_->Window();
     MainWindow.hwnd = window;
-    MainWindowHandle = window;
     SoundSlots.assign(17, SoundSlot{});
     AppActive.store(1);
   }
   void TearDown() override {
     for (Thread* t : {&LoaderThread, &thPause, &RankingThread, &thGame}) t->Exit();
-    if (IsWindow(window)) DestroyWindowHandle(window);
-    Drain();
+    main_.reset();
     MainWindowHandle = nullptr;
     MainWindow.hwnd = nullptr;
     CurrentPlayScene = nullptr;
     ResetCloseSequence();
-  }
-  // Takes every queued message, in order.
-  std::vector<MSG> Drain() {
-    std::vector<MSG> taken;
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) taken.push_back(m);
-    return taken;
-  }
-  // Serves the messages other threads send to the window until done() or about two seconds
-  // passed; posted messages stay queued for the test to look at.
-  void PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-      ProcessSentMessages();
-      Sleep(1);
-    }
   }
   static int Count(const std::vector<MSG>& messages, UINT message) {
     int n = 0;
@@ -61,6 +45,7 @@ class MainWindowTest : public ::testing::Test {
     return n;
   }
 
+  std::unique_ptr<MainThreadStandIn> main_;
   HWND window = nullptr;
 };
 
@@ -106,7 +91,7 @@ TEST_F(MainWindowTest, CloseJoinsEveryWorkerEvenOneBlockedInASend) {
   ASSERT_EQ(thGame.Start(SoundSenderLoop, nullptr), 1);
   ASSERT_EQ(RankingThread.Start(MessageLoop, nullptr), 1);
   ASSERT_EQ(LoaderThread.Start(LoaderLoop, nullptr), 1);
-  PumpUntil([] { return g_soundsSent.load() >= 5; });
+  main_->ServeUntil([] { return g_soundsSent.load() >= 5; });
   EXPECT_GE(g_soundsSent.load(), 5);
 
   // Not pumping from here: once the game thread has begun its next Send, nothing answers it.
@@ -118,7 +103,7 @@ TEST_F(MainWindowTest, CloseJoinsEveryWorkerEvenOneBlockedInASend) {
   for (Thread* t : {&thGame, &thPause, &RankingThread, &LoaderThread}) EXPECT_EQ(t->m_hThread.load(), nullptr);
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(MainWindowHandle, nullptr);
-  EXPECT_EQ(Count(Drain(), WM_QUIT), 1);  // WM_DESTROY ends the message pump
+  EXPECT_EQ(Count(main_->TakeQueued(), WM_QUIT), 1);  // WM_DESTROY ends the message pump
 }
 
 TEST_F(MainWindowTest, CloseDuringThePauseLoopEndsThePauseFirst) {
@@ -150,7 +135,7 @@ TEST_F(MainWindowTest, EscapeAloneAsksForTheClose) {
   };
   for (Case c : {Case{VK_ESCAPE, 1}, Case{VK_SPACE, 0}, Case{VK_RETURN, 0}, Case{'Q', 0}}) {
     EXPECT_EQ(WindowProc(window, WM_KEYDOWN, c.key, 0), 0);
-    std::vector<MSG> queued = Drain();
+    std::vector<MSG> queued = main_->TakeQueued();
     EXPECT_EQ(Count(queued, WM_CLOSE), c.closes) << c.key;
     EXPECT_TRUE(IsWindow(window));  // the close is only asked for
   }
@@ -171,10 +156,10 @@ TEST_F(MainWindowTest, SoundRequestWithABadNumberIsReportedAndTheGameGoesOn) {
     SendMessage(MainWindowHandle, WindowRequest::PlaySound, 99, 0);
     sent = true;
   });
-  PumpUntil([&] { return sent.load(); });
+  main_->ServeUntil([&] { return sent.load(); });
   requester.join();
   EXPECT_TRUE(log.Contains("err V[99] ( 17 ,"));
-  EXPECT_EQ(Count(Drain(), WM_CLOSE), 0);
+  EXPECT_EQ(Count(main_->TakeQueued(), WM_CLOSE), 0);
 }
 
 TEST_F(MainWindowTest, DialogRequestsSetTheirFlagsBeforeTheSendReturns) {
@@ -202,7 +187,7 @@ TEST_F(MainWindowTest, DialogRequestsSetTheirFlagsBeforeTheSendReturns) {
     nameDone = NameDialogDone.load();
     finished = true;
   });
-  PumpUntil([&] { return finished.load(); });
+  main_->ServeUntil([&] { return finished.load(); });
   requester.join();
   for (const Result& r : results) {
     // No dialog can be shown here: every file request ends as cancelled.
@@ -213,7 +198,7 @@ TEST_F(MainWindowTest, DialogRequestsSetTheirFlagsBeforeTheSendReturns) {
   // The workers suspended around the name dialog run again afterwards.
   EXPECT_FALSE(thGame.Suspended());
   int passes = g_loopPasses.load();
-  PumpUntil([&] { return g_loopPasses.load() > passes + 2; });
+  main_->ServeUntil([&] { return g_loopPasses.load() > passes + 2; });
   EXPECT_GT(g_loopPasses.load(), passes + 2);
 }
 

@@ -28,6 +28,7 @@
 #include "runtime/player_input.h"
 #include "records/system_ini.h"
 #include "sound/sound_effects.h"
+#include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -49,8 +50,6 @@ class StartupTest : public ::testing::Test {
     OptionData.SetDefaults();
     CurrentStage.stagePath.clear();
     ResetCloseSequence();
-    EnsureMessageQueue();
-    Drain();
   }
   void TearDown() override {
     if (started_) {
@@ -59,7 +58,6 @@ class StartupTest : public ::testing::Test {
       ReleaseMainWindow();
       RemoveEventHooks();
     }
-    Drain();
     MainWindowHandle = nullptr;
     ResetCloseSequence();
   }
@@ -79,11 +77,6 @@ class StartupTest : public ::testing::Test {
     while (PeekMessage(&m, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) ++n;
     return n;
   }
-  void Drain() {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
   // Any reported failure, except the OGG module, which lives beside the program and not beside
   // the test (MIDI music goes on without it).
   bool HasErrorLine() const {
@@ -97,6 +90,7 @@ class StartupTest : public ::testing::Test {
 
   ScopedGameFolder game_;
   ReportLogCapture log_;
+  MainThreadStandIn main_;  // the test thread's queue, emptied before and after
   bool started_ = false;
 };
 

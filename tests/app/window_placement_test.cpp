@@ -11,6 +11,7 @@
 #include "platform/window_state.h"
 #include "records/project_paths.h"
 #include "records/system_ini.h"
+#include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
 
 namespace {
@@ -68,9 +69,8 @@ TEST_F(WindowPlacementTest, SavesThirtyTwoBytesInFileOrder) {
 }
 
 TEST_F(WindowPlacementTest, OnlyAStartedWindowedRunKeepsItsPlace) {
-  HWND window = CreateWindowHandle(MainWindowEntry);
-  HWND previous = MainWindowHandle;
-  MainWindowHandle = window;
+  MainThreadStandIn main(MainWindowEntry);
+  const HWND window = main.Window();
   MainWindow.hwnd = window;
   StoreWindowRect(window, RECT{30, 40, 670, 520});
   struct Case {
@@ -89,11 +89,6 @@ TEST_F(WindowPlacementTest, OnlyAStartedWindowedRunKeepsItsPlace) {
   }
   ForgetWindowState(window);
   MainWindow.hwnd = nullptr;
-  MainWindowHandle = previous;
-  DestroyWindowHandle(window);
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-  }
 }
 
 }  // namespace

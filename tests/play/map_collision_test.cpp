@@ -256,17 +256,33 @@ TEST_F(MapCollision, DeletionAreasAndTheMapBorder) {
   EXPECT_FALSE(IsOutsideArea(*mover_, 0));
 }
 
-TEST_F(MapCollision, CompareOperators) {
+// The variable is the left side and the condition's constant the right, whichever variable it is.
+TEST_F(MapCollision, VariableConditionsCompareTheVariableWithTheConstant) {
   struct Case {
-    long long v;
+    int v;
     int op;
-    long long c;
+    int c;
     bool holds;
   };
   const Case cases[] = {{3, 0, 3, true},   {3, 1, 3, false}, {3, 2, 3, true},  {2, 2, 3, false}, {3, 3, 3, true},
                         {4, 4, 3, true},   {3, 4, 3, false}, {2, 5, 3, true},  {5, 6, 0, true},  {-6, 6, 3, true},
-                        {7, 6, 3, false},  {5, 7, 0, false}, {7, 7, 3, true},  {-6, 7, 3, false}, {1, 8, 1, false}};
-  for (const Case& c : cases) EXPECT_EQ(CompareValues(c.v, c.op, c.c), c.holds) << c.v << " op " << c.op << " " << c.c;
+                        {7, 6, 3, false},  {5, 7, 0, false}, {7, 7, 3, true},  {-6, 7, 3, false}, {1, 8, 1, false},
+                        {6, 6, 4, false},  {4, 6, 8, false}, {8, 6, 4, true}};
+  constexpr int kVariable = 3;
+  for (int kind = 1; kind <= 3; ++kind) {
+    for (const Case& c : cases) {
+      GameProgress.variables.at(kVariable) = kind == 1 ? c.v : 0;
+      play_.Scene().StageVariables.at(kVariable) = kind == 2 ? c.v : 0;
+      mover_->Variables.at(kVariable) = kind == 3 ? c.v : 0;
+      ConditionRecord condition;
+      condition.kind = static_cast<std::int8_t>(kind);
+      condition.variableNumber = kVariable;
+      condition.comparison = static_cast<std::int8_t>(c.op);
+      condition.constant = c.c;
+      EXPECT_EQ(EvaluateCondition(condition, mover_), c.holds)
+          << "kind " << kind << ": " << c.v << " op " << c.op << " " << c.c;
+    }
+  }
 }
 
 // ---- the block under the hero ----

@@ -22,30 +22,31 @@
 #include "runtime/window_requests.h"
 #include "scene/scene_manager.h"
 #include "scenes/rankings.h"
+#include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
 #include "ui/dialog_driver.h"
 
 namespace {
 
-// The main thread of the program: owns the main window and serves its requests while the test
-// thread plays the game thread (which waits for the ranking view without serving messages).
-class MainThreadStandIn {
+// The main thread of the program on a thread of its own: owns the main window (installed as
+// MainWindowHandle) and serves its requests while the test thread plays the game thread (which
+// waits for the ranking view without serving messages).
+class MainThreadBeside {
  public:
-  explicit MainThreadStandIn(bool withDisplay) {
+  explicit MainThreadBeside(bool withDisplay) {
     thread_ = std::thread([this, withDisplay] {
-      EnsureMessageQueue();
+      MainThreadStandIn main(&WindowProc);
       id_ = GetCurrentThreadId();
       display_ = withDisplay && UseDisplay();
-      window_ = CreateWindowHandle(&WindowProc);
+      window_ = main.Window();
       ready_ = true;
       MSG m;
       while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
-      DestroyWindowHandle(window_.load());
     });
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!ready_ && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   }
-  ~MainThreadStandIn() {
+  ~MainThreadBeside() {
     while (!PostThreadMessage(id_.load(), WM_QUIT, 0, 0)) std::this_thread::yield();
     thread_.join();
   }
@@ -109,8 +110,7 @@ class RankingEntryTest : public ::testing::Test {
 
 TEST_F(RankingEntryTest, AFixedNameEntersEveryNewRecordAndTheFileReadsBack) {
   play_.Start();
-  MainThreadStandIn main(false);
-  MainWindowHandle = main.Window();
+  MainThreadBeside main(false);
   EndARun(700);
   OptionData.rankingEntryMode = 1;
   OptionData.rankingName = "fix";
@@ -133,9 +133,8 @@ TEST_F(RankingEntryTest, AFixedNameEntersEveryNewRecordAndTheFileReadsBack) {
 TEST_F(RankingEntryTest, TheTypedNameIsEnteredAndKeptForTheNextRun) {
   SetMessageBoxShower(nullptr);
   play_.Start();
-  MainThreadStandIn main(true);
+  MainThreadBeside main(true);
   if (!main.Display()) GTEST_SKIP() << "needs an X server (xvfb-run -a)";
-  MainWindowHandle = main.Window();
   EndARun(900);
   OptionData.rankingEntryMode = 0;
   GameProgress.rankingName = "old";

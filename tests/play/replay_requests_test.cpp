@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app/main_window.h"
 #include "platform/encoding.h"
@@ -14,6 +15,7 @@
 #include "records/user_data.h"
 #include "runtime/player_input.h"
 #include "runtime/window_requests.h"
+#include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
 #include "ui/dialog_driver.h"
 
@@ -80,16 +82,11 @@ class ReplayRequestTest : public ::testing::Test {
     globals_.Keep(CurrentReplay);
     globals_.Keep(CurrentReplayStart);
     game_.WriteFile("user_data/rpl4/.keep", "");
-    EnsureMessageQueue();
-    window_ = CreateWindowHandle(&WindowProc);
-    globals_.Set(MainWindowHandle, window_);
-  }
-  void TearDown() override {
-    if (window_) DestroyWindowHandle(window_);
+    main_ = std::make_unique<MainThreadStandIn>(&WindowProc);
   }
   ScopedGameFolder game_;
   SavedGlobals globals_;
-  HWND window_ = nullptr;
+  std::unique_ptr<MainThreadStandIn> main_;
 };
 
 TEST_F(ReplayRequestTest, TheCurrentAttemptIsSavedUnderTheProposedNameAndLoadsBack) {

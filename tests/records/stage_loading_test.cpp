@@ -28,11 +28,6 @@ class StageLoadingTest : public ::testing::Test {
     globals_.Keep(StageOriginal);
     folder_.WriteFile("data/stg4/.keep", "");
   }
-  void TearDown() override {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
   // A stage with the given width and, when asked, a placed hero.
   std::string WriteStage(const std::string& relative, int32_t width, bool hero) {
     StageData s;

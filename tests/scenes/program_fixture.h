@@ -21,6 +21,7 @@
 #include "runtime/player_input.h"
 #include "records/system_ini.h"
 #include "scenes/menu_cursor.h"
+#include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
 
 namespace program_test {
@@ -45,8 +46,6 @@ class ProgramFixture : public ::testing::Test {
     OptionData.SetDefaults();
     CurrentStage.stagePath.clear();
     ResetCloseSequence();
-    EnsureMessageQueue();
-    Drain();
   }
   void TearDown() override {
     SceneManager.DestroyAllScenes();
@@ -56,7 +55,6 @@ class ProgramFixture : public ::testing::Test {
       ReleaseMainWindow();
       RemoveEventHooks();
     }
-    Drain();
     MainWindowHandle = nullptr;
     ResetCloseSequence();
     ResetMenuCursor();
@@ -69,11 +67,6 @@ class ProgramFixture : public ::testing::Test {
     MainWindowHandle = window;
     started_ = true;
     return InitGame(commandLine, SW_SHOWNORMAL);
-  }
-  void Drain() {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
   }
   // One frame of the current scene with player 1 holding these directions and buttons.
   void Frame(int directions = 0, int buttons = 0) {
@@ -113,6 +106,7 @@ class ProgramFixture : public ::testing::Test {
 
   ScopedGameFolder game_;
   ReportLogCapture log_;
+  MainThreadStandIn main_;  // the test thread's queue, emptied before and after
   bool started_ = false;
   int frames_ = 0;
 };

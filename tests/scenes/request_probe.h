@@ -6,35 +6,17 @@
 
 #include "runtime/window_requests.h"
 #include "platform/messages.h"
+#include "support/main_thread_stand_in.h"
 
 class RequestProbe {
  public:
-  RequestProbe() {
-    EnsureMessageQueue();
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    current_ = this;
-    window_ = CreateWindowHandle(&Proc);
-    previous_ = MainWindowHandle;
-    MainWindowHandle = window_;
-  }
-  ~RequestProbe() {
-    MainWindowHandle = previous_;
-    DestroyWindowHandle(window_);
-    current_ = nullptr;
-  }
+  RequestProbe() { current_ = this; }
+  ~RequestProbe() { current_ = nullptr; }
   RequestProbe(const RequestProbe&) = delete;
   RequestProbe& operator=(const RequestProbe&) = delete;
 
   // Takes the posted messages out of the queue; returns how many were WM_CLOSE.
-  int TakeCloseRequests() {
-    int n = 0;
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-      if (m.message == WM_CLOSE && m.hwnd == window_) ++n;
-    return n;
-  }
+  int TakeCloseRequests() { return main_.TakeCloseRequests(); }
   int Count(int sound) const {
     int n = 0;
     for (int s : sounds)
@@ -69,6 +51,5 @@ class RequestProbe {
     return 0;
   }
   static inline RequestProbe* current_ = nullptr;
-  HWND window_ = nullptr;
-  HWND previous_ = nullptr;
+  MainThreadStandIn main_{&Proc};
 };

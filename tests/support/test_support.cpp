@@ -19,6 +19,7 @@
 #include "platform/messages.h"
 #include "runtime/report_log.h"
 #include "runtime/window_requests.h"
+#include "support/main_thread_stand_in.h"
 
 namespace fs = std::filesystem;
 
@@ -226,26 +227,14 @@ std::vector<std::string> ReportLogCapture::Lines() const {
 
 bool ReportLogCapture::Contains(const std::string& utf8) const { return Text().find(utf8) != std::string::npos; }
 
-CloseRequestProbe::CloseRequestProbe() {
-  EnsureMessageQueue();
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-  }
-  window_ = CreateWindowHandle(&ProbeProc);
-  previous_ = MainWindowHandle;
-  MainWindowHandle = window_;
-}
+CloseRequestProbe::CloseRequestProbe() : main_(std::make_unique<MainThreadStandIn>(&ProbeProc)) {}
 
-CloseRequestProbe::~CloseRequestProbe() {
-  MainWindowHandle = previous_;
-  DestroyWindowHandle(window_);
-}
+CloseRequestProbe::~CloseRequestProbe() = default;
+
+HWND CloseRequestProbe::Window() const { return main_->Window(); }
 
 int CloseRequestProbe::TakeCloseRequests() {
-  int n = 0;
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-    if (m.message == WM_CLOSE && m.hwnd == window_) ++n;
+  const int n = main_->TakeCloseRequests();
   // A test that takes its close requests checks them itself: they are no longer left over.
   Watch& w = TheWatch();
   std::lock_guard<std::mutex> lock(w.lock);

@@ -12,11 +12,14 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/win_types.h"
+
+class MainThreadStandIn;  // support/main_thread_stand_in.h
 
 // Called once by every test program before its tests run (headless_env.cpp).
 void InstallFaultWatch();
@@ -102,11 +105,10 @@ class CloseRequestProbe {
   ~CloseRequestProbe();
   // Takes the posted messages out of the test thread's queue; returns how many were WM_CLOSE.
   int TakeCloseRequests();
-  HWND Window() const { return window_; }
+  HWND Window() const;
 
  private:
-  HWND window_ = nullptr;
-  HWND previous_ = nullptr;
+  std::unique_ptr<MainThreadStandIn> main_;
 };
 
 // Runs body in a child process that sees a fresh tmpfs at folder, mounted with the given mount
