@@ -2,30 +2,39 @@
 // world map, the challenge series of three stages ("c01-1" .. "c01-3") and two single-stage
 // challenges ("c02-1", "c03-1").
 //
-// Routes, left to right (the hero starts at the left end, the goal flag stands at the right end,
-// the ground is row 12 and the hero stands on row 11; every gap is at most three tiles, every
-// step one tile, so a running jump clears all of them):
+// Routes, left to right (columns are stage tiles; the hero starts at column 3 on the ground,
+// the ground's top is row 12 and the hero stands on row 11; the goal flag stands three tiles
+// before the right wall). A simple player clears every stage: hold right (a walk becomes a run
+// after a third of a second), keep button 2 held (a shot every 0.2 s), and press button 1 for
+// about 16 frames when a gap, a wall, spikes or an enemy is within 40 pixels ahead and the hero
+// stands on something. Gaps are at most three tiles, steps one tile, and obstacles ten tiles
+// apart, so a running jump (six tiles long, two high) lands on open ground. Bats fly at row 7,
+// above a jump. Enemies hurt by touch (1 HP of the hero's 3, then a second of blinking); all
+// but the golem fall to one shot or one stomp.
 //
 // Stage01 "はじまりの草原" (100 tiles; a welcome message for four seconds at the start):
-//   coins in the air, a slime patrolling, a 2-tile spike pit, a one-tile step up with a slime on
-//   it and a 3-tile spike pit where a 2-tile moving platform shuttles (riding it is optional), a
-//   bat, a heart, one spike on the ground, a slime, coins, the goal.
-// Stage02 "うすぐらい洞窟" (110 tiles; a message window and a screen shake at the start):
-//   slimes, a bat, a 3-tile spike pit, a cannon that fires left at the hero when it comes near,
-//   a one-tile step, two bats, a life-up fruit on the path (max HP + 1), a 3-tile spike pit, a
-//   slime, two spikes on the ground, a cannon, the goal.
-// Stage03 "さいごの城" (120 tiles):
-//   a cannon, bats, a 3-tile spike pit, a slime, a cannon on a step, a 3-tile spike pit, a heart,
-//   bats, then the arena: the golem (64x64, 8 hits, walks and fires a three-way spread), the goal
-//   behind it.
-// c01-1 "チャレンジ１－１　はしれ！": flat, coins, two slimes, the goal (then c01-2 follows).
-// c01-2 "チャレンジ１－２　とべ！": three 2-tile spike pits, bats, coins, the goal.
-// c01-3 "チャレンジ１－３　うて！": a cannon, coins, a spike, a cannon, a slime, the goal.
-// c02-1 "チャレンジ２　コインラッシュ" (60 seconds): rows of coins, a 2-tile pit, a slime.
-// c03-1 "チャレンジ３　ゴーレムたいじ": a bat, the golem, the goal behind it.
-//
-// Enemies hurt by touch (1 HP); the hero has 3 HP (a heart gives 1 back) and is shortly
-// invincible after a hit. Every enemy but the golem dies from one shot or one stomp.
+//   coins (6-12), a slime (17, patrols), a 2-tile spike pit (26-27), coins (30-34), a one-tile
+//   step (40-49) with a slime on it (45), a 3-tile spike pit (60-62) in which a 2-tile moving
+//   platform shuttles (riding it is optional), a bat (68), a heart (70), one spike on the
+//   ground (80), a slime (88), coins (90-94), the goal (96).
+// Stage02 "うすぐらい洞窟" (110 tiles, a rock roof; a screen shake, a notice board and a message
+//   at the start): coins (6-12), a slime (15), a 3-tile spike pit (26-28), coins (32-36), a bat
+//   (36), a cannon (44; fires left when the hero is within seven tiles), a one-tile step (54-65)
+//   with coins and a bat over it, a life-up fruit on the path (72, max HP + 1), a 3-tile spike
+//   pit (80-82), coins (86-88), a cannon (92), a spike (100), the goal (106).
+// Stage03 "さいごの城" (120 tiles, a stone roof): coins (6-10), a cannon (14), a 3-tile spike
+//   pit (24-26), bats (30, 36), coins (31-35), a slime (44), a brick step (54-61) with a cannon
+//   on it (58), a 3-tile spike pit (70-72), a heart (78), a bat (84), coins (92-96), the golem
+//   (106; 64x64, 8 hits, walks the arena and fires a three-way spread when the hero is within
+//   nine tiles; touching it costs 1 HP and the hero runs through while blinking), the goal (116).
+// c01-1 "チャレンジ１－１　はしれ！" (62 tiles): coins, slimes (21, 44), the goal (58); the series
+//   goes on with c01-2 and c01-3.
+// c01-2 "チャレンジ１－２　とべ！": 2-tile spike pits (14-15, 30-31, 46-47), bats, coins, the goal.
+// c01-3 "チャレンジ１－３　うて！": a cannon (16), coins, a spike (30), a cannon (44), a slime
+//   (52), the goal.
+// c02-1 "チャレンジ２　コインラッシュ" (80 tiles, 60 seconds): rows of coins, a 2-tile pit
+//   (24-25), a slime (48), the goal (76).
+// c03-1 "チャレンジ３　ゴーレムたいじ" (50 tiles): a bat, the golem (36), the goal (46).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -121,7 +130,7 @@ FlowRecord GolemFireFlow() {
   spread.shot->pattern = 2;
   spread.shot->patternParams[0] = 20;  // degrees between the shots
   spread.shot->graphic = kSampleShotBoss;
-  spread.shot->shotStrength = 3;        // the hero's shots do not shoot these down
+  spread.shot->shotStrength = 3;  // the hero's shots do not shoot these down
   FlowRecord flow = Flow("ばらまき", 0, {Wait(15), spread, Wait(10)});
   flow.flowId = 2;
   flow.startConditions.list.push_back(NearHero(0, 18));
@@ -322,7 +331,6 @@ class Course {
     for (int i = 0; i < n; ++i) Put(x + 2 * i, y, 'o');
     return *this;
   }
-  Course& Ledge(int x, int y, int w) { return Fill(x, y, w, '='); }
   Course& Put(int x, int y, char c) {
     rows_[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
     return *this;
@@ -346,15 +354,21 @@ class Course {
 // open ground before the next.
 std::vector<std::string> Meadow() {
   return Course(100, '#', false)
-      .Coins(6, 11, 4).Coins(7, 10, 3)
+      .Coins(6, 11, 4)
+      .Coins(7, 10, 3)
       .Put(17, 11, 'S')
       .Pit(26, 2)
-      .Coins(30, 11, 3).Ledge(29, 8, 6).Coins(30, 7, 3)
-      .Step(40, 10).Put(45, 10, 'S')
-      .Pit(60, 3).Put(60, 12, 'M')
-      .Put(68, 7, 'V').Put(70, 11, '+')
+      .Coins(30, 11, 3)
+      .Coins(31, 10, 2)
+      .Step(40, 10)
+      .Put(45, 10, 'S')
+      .Pit(60, 3)
+      .Put(60, 12, 'M')
+      .Put(68, 7, 'V')
+      .Put(70, 11, '+')
       .Put(80, 11, '^')
-      .Put(88, 11, 'S').Coins(90, 11, 3)
+      .Put(88, 11, 'S')
+      .Coins(90, 11, 3)
       .Finish();
 }
 
@@ -363,12 +377,16 @@ std::vector<std::string> Cave() {
       .Coins(6, 11, 4)
       .Put(15, 11, 'S')
       .Pit(26, 3)
-      .Coins(32, 11, 3).Put(36, 7, 'V')
+      .Coins(32, 11, 3)
+      .Put(36, 7, 'V')
       .Put(44, 11, 'T')
-      .Step(54, 12).Put(60, 7, 'V').Coins(56, 10, 4)
+      .Step(54, 12)
+      .Put(60, 7, 'V')
+      .Coins(56, 10, 4)
       .Put(72, 11, 'U')
       .Pit(80, 3)
-      .Put(92, 11, 'T').Coins(86, 11, 2)
+      .Put(92, 11, 'T')
+      .Coins(86, 11, 2)
       .Put(100, 11, '^')
       .Finish();
 }
@@ -378,33 +396,68 @@ std::vector<std::string> Castle() {
       .Coins(6, 11, 3)
       .Put(14, 11, 'T')
       .Pit(24, 3)
-      .Put(30, 7, 'V').Put(36, 7, 'V').Coins(31, 11, 3)
+      .Put(30, 7, 'V')
+      .Put(36, 7, 'V')
+      .Coins(31, 11, 3)
       .Put(44, 11, 'S')
-      .Step(54, 8, 'B').Put(58, 10, 'T')
+      .Step(54, 8, 'B')
+      .Put(58, 10, 'T')
       .Pit(70, 3)
-      .Put(78, 11, '+').Put(84, 7, 'V')
-      .Put(106, 10, 'K').Coins(92, 11, 3)
+      .Put(78, 11, '+')
+      .Put(84, 7, 'V')
+      .Put(106, 10, 'K')
+      .Coins(92, 11, 3)
       .Finish();
 }
 
 std::vector<std::string> ChallengeRun() {
-  return Course(62, '#', false).Coins(6, 11, 5).Put(21, 11, 'S').Coins(26, 11, 5).Coins(27, 10, 4).Put(44, 11, 'S')
-      .Coins(48, 11, 4).Finish();
+  return Course(62, '#', false)
+      .Coins(6, 11, 5)
+      .Put(21, 11, 'S')
+      .Coins(26, 11, 5)
+      .Coins(27, 10, 4)
+      .Put(44, 11, 'S')
+      .Coins(48, 11, 4)
+      .Finish();
 }
 
 std::vector<std::string> ChallengeJump() {
-  return Course(62, '#', false).Coins(6, 11, 3).Pit(14, 2).Put(20, 7, 'V').Coins(21, 11, 3).Pit(30, 2)
-      .Put(38, 7, 'V').Coins(37, 11, 3).Pit(46, 2).Coins(51, 11, 3).Finish();
+  return Course(62, '#', false)
+      .Coins(6, 11, 3)
+      .Pit(14, 2)
+      .Put(20, 7, 'V')
+      .Coins(21, 11, 3)
+      .Pit(30, 2)
+      .Put(38, 7, 'V')
+      .Coins(37, 11, 3)
+      .Pit(46, 2)
+      .Coins(51, 11, 3)
+      .Finish();
 }
 
 std::vector<std::string> ChallengeShoot() {
-  return Course(62, '#', false).Coins(6, 11, 3).Put(16, 11, 'T').Coins(20, 11, 2).Put(30, 11, '^').Coins(34, 11, 2)
-      .Put(44, 11, 'T').Put(52, 11, 'S').Finish();
+  return Course(62, '#', false)
+      .Coins(6, 11, 3)
+      .Put(16, 11, 'T')
+      .Coins(20, 11, 2)
+      .Put(30, 11, '^')
+      .Coins(34, 11, 2)
+      .Put(44, 11, 'T')
+      .Put(52, 11, 'S')
+      .Finish();
 }
 
 std::vector<std::string> CoinRush() {
-  return Course(80, '#', false).Coins(6, 11, 8).Coins(7, 10, 7).Pit(24, 2).Coins(30, 11, 8).Coins(31, 10, 7)
-      .Put(48, 11, 'S').Coins(52, 11, 10).Coins(53, 10, 9).Finish();
+  return Course(80, '#', false)
+      .Coins(6, 11, 8)
+      .Coins(7, 10, 7)
+      .Pit(24, 2)
+      .Coins(30, 11, 8)
+      .Coins(31, 10, 7)
+      .Put(48, 11, 'S')
+      .Coins(52, 11, 10)
+      .Coins(53, 10, 9)
+      .Finish();
 }
 
 std::vector<std::string> GolemArena() {
