@@ -125,6 +125,19 @@ Picture24 CaveBack() {
   return p;
 }
 
+// Near layer of the cave: dark columns of stone in front of the far wall, open between them.
+Picture24 CaveNear() {
+  Picture24 p(640, 480, kKey);
+  const int columns[][2] = {{40, 26}, {250, 18}, {470, 30}};
+  for (const auto& c : columns)
+    for (int y = 0; y < 480; ++y) {
+      const int half = c[1] + static_cast<int>(6 * std::sin(y / 23.0 + c[0]));
+      for (int i = -half; i <= half; ++i)
+        p.Set(c[0] + i, y, Mix(Rgb{44, 38, 56}, Rgb{22, 20, 30}, (i + half) / (2.0 * half + 1)));
+    }
+  return p;
+}
+
 // Far layer of the castle: a stone hall with arched windows on a night sky.
 Picture24 CastleBack() {
   Picture24 p(640, 480, Rgb{40, 40, 52});
@@ -213,7 +226,8 @@ bool EditStage(const std::string& file, const std::vector<BackgroundLayer>& back
 bool WriteDrawingParts() {
   if (!MakeSampleFolder("bmp/back") || !MakeSampleFolder("bmp/picture")) return false;
   if (!Sky().Save("bmp/back/Sky.bmp") || !Hills().Save("bmp/back/Hills.bmp") || !Board().Save("bmp/picture/sky.bmp") ||
-      !CaveBack().Save("bmp/back/Cave.bmp") || !CastleBack().Save("bmp/back/Castle.bmp")) {
+      !CaveBack().Save("bmp/back/Cave.bmp") || !CaveNear().Save("bmp/back/CaveNear.bmp") ||
+      !CastleBack().Save("bmp/back/Castle.bmp")) {
     std::fprintf(stderr, "cannot write the background pictures\n");
     return false;
   }
@@ -276,7 +290,7 @@ bool WriteDrawingParts() {
       Command(19, warning, "洞窟の中では大砲に気をつけて！　ボタン２でうち落とせる")};
   // Meadows have the sky and hills, the cave and the castle their own walls.
   const std::vector<BackgroundLayer> meadow = {Layer("bmp\\back\\Sky.bmp", 0.1), Layer("bmp\\back\\Hills.bmp", 0.4)};
-  const std::vector<BackgroundLayer> cave = {Layer("bmp\\back\\Cave.bmp", 0.3)};
+  const std::vector<BackgroundLayer> cave = {Layer("bmp\\back\\Cave.bmp", 0.2), Layer("bmp\\back\\CaveNear.bmp", 0.5)};
   const std::vector<BackgroundLayer> castle = {Layer("bmp\\back\\Castle.bmp", 0.3)};
   bool ok = EditStage(SampleStoryLayouts()[0].file, meadow, stage1) &&
             EditStage(SampleStoryLayouts()[1].file, cave, stage2) &&
