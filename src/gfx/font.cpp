@@ -137,29 +137,9 @@ void PlotGlyph(const GlyphTarget& lock, const platform::GlyphImage& g, int px, i
   }
 }
 
-}  // namespace
-
-bool Font::SymbolsOn() const { return m_bSymbol && m_lpSymbol && m_lpSymbol->nWidth > 0 && m_lpSymbol->nHeight > 0; }
-
-TextSize Font::MeasureFontText(const char* text) const {
-  TextSize s;
-  if (!text) return s;
-  int lines = 0;
-  const char* p = text;
-  while (true) {
-    const char* end = std::strchr(p, '\n');
-    std::string line(p, end ? static_cast<std::size_t>(end - p) : std::strlen(p));
-    if (line.size() > 511) line.resize(511);
-    s.width = std::max(s.width, CountCharacters(line.c_str()) * m_nPitch);
-    ++lines;
-    if (!end) break;
-    p = end + 1;
-  }
-  s.height = lines * m_nLineHeight;
-  return s;
-}
-
-TextSize Font::MeasureGdi(const char* text) const {
+// The widest line (each cut to 511 bytes, measured by widthOf) and the height of all lines.
+template <class Width>
+TextSize MeasureLines(const char* text, int lineHeight, Width widthOf) {
   TextSize s;
   if (!text) return s;
   int lines = 0;
@@ -168,13 +148,27 @@ TextSize Font::MeasureGdi(const char* text) const {
     const char* end = std::strchr(p, '\n');
     std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
     if (n > 511) n = 511;
-    if (m_lpFace) s.width = std::max(s.width, m_lpFace->TextWidth(p, n));
+    s.width = std::max(s.width, widthOf(p, n));
     ++lines;
     if (!end) break;
     p = end + 1;
   }
-  s.height = lines * m_nLineHeight;
+  s.height = lines * lineHeight;
   return s;
+}
+
+}  // namespace
+
+bool Font::SymbolsOn() const { return m_bSymbol && m_lpSymbol && m_lpSymbol->nWidth > 0 && m_lpSymbol->nHeight > 0; }
+
+TextSize Font::MeasureFontText(const char* text) const {
+  return MeasureLines(text, m_nLineHeight,
+                      [&](const char* p, std::size_t n) { return CountCharacters(std::string(p, n).c_str()) * m_nPitch; });
+}
+
+TextSize Font::MeasureGdi(const char* text) const {
+  return MeasureLines(text, m_nLineHeight,
+                      [&](const char* p, std::size_t n) { return m_lpFace ? m_lpFace->TextWidth(p, n) : 0; });
 }
 
 void Font::DrawChar(Canvas& canvas, int x, int y, BYTE lead, BYTE trail) {

@@ -29,6 +29,7 @@
 #include "records/system_ini.h"
 #include "sound/sound_effects.h"
 #include "support/main_thread_stand_in.h"
+#include "support/program_run.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -43,34 +44,15 @@ class StartupTest : public ::testing::Test {
     AllowReportLine("oggの初期化に失敗");
     ASSERT_TRUE(CopySampleGame()) << "build the sample_project target first";
     WriteText("System.ini", SystemIniText(1, 1, 0));
-    SystemIni = SystemIniSettings{};
-    TestPlay = 0;
-    SceneManager.CurrentScene = SceneManager.PreviousScene = SceneManager.GameKind = 0;
-    SceneManager.RankingsOn = SceneManager.TitleItem = 0;
-    OptionData.SetDefaults();
-    CurrentStage.stagePath.clear();
-    ResetCloseSequence();
+    ResetProgramGlobals();
   }
   void TearDown() override {
-    if (started_) {
-      UnInitGame();
-      DestroyMainWindow();
-      ReleaseMainWindow();
-      RemoveEventHooks();
-    }
+    run_.End();
     MainWindowHandle = nullptr;
     ResetCloseSequence();
   }
 
-  // WinMain's part before InitGame: the event hooks and the hidden window.
-  bool Start(const char* commandLine = "") {
-    InstallEventHooks();
-    HWND window = CreateMainWindow();
-    if (!window) return false;
-    MainWindowHandle = window;
-    started_ = true;
-    return InitGame(commandLine, SW_SHOWNORMAL);
-  }
+  bool Start(const char* commandLine = "") { return run_.Start(commandLine); }
   int TakeCloseRequests() {
     int n = 0;
     MSG m;
@@ -91,7 +73,7 @@ class StartupTest : public ::testing::Test {
   ScopedGameFolder game_;
   ReportLogCapture log_;
   MainThreadStandIn main_;  // the test thread's queue, emptied before and after
-  bool started_ = false;
+  ProgramRun run_;
 };
 
 // A first start on either renderer: the project is copied, every step runs, nothing is reported
@@ -303,11 +285,8 @@ TEST_F(StartupTest, AnUnreadableSystemIniIsReportedAndDefaultsAreUsed) {
 // A close asked for during start-up (here before it began) stops it before the screen is set up.
 TEST_F(StartupTest, ACloseRequestedDuringStartUpStopsIt) {
   ExpectCloseRequest();
-  InstallEventHooks();
-  HWND window = CreateMainWindow();
+  HWND window = run_.OpenWindow();
   ASSERT_TRUE(window);
-  MainWindowHandle = window;
-  started_ = true;
   PostMessage(window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(InitGame("", SW_SHOWNORMAL));
   EXPECT_EQ(DDInitialized, 0);

@@ -23,16 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-GtkFileChooser* OpenChooser() {
-  GtkFileChooser* found = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* w = windows; w; w = w->next)
-    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-      found = GTK_FILE_CHOOSER(w->data);
-  g_list_free(windows);
-  return found;
-}
-
 // Once the chooser is up: look(chooser), then answer it with act(chooser) every round until it
 // returns true (the chooser checks names and loads folders in the background).
 class Chooser {

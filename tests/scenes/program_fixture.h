@@ -22,6 +22,7 @@
 #include "records/system_ini.h"
 #include "scenes/menu_cursor.h"
 #include "support/main_thread_stand_in.h"
+#include "support/program_run.h"
 #include "support/test_support.h"
 
 namespace program_test {
@@ -37,37 +38,17 @@ class ProgramFixture : public ::testing::Test {
     AllowReportLine("[デフォルトデータ作成の確認]");
     AllowReportLine("oggの初期化に失敗");
     WriteText("System.ini", SystemIniText(0, 1, 0));
-    SystemIni = SystemIniSettings{};
-    TestPlay = 0;
-    SceneManager.CurrentScene = SceneManager.PreviousScene = SceneManager.GameKind = 0;
-    SceneManager.RankingsOn = SceneManager.TitleItem = SceneManager.NextScene = 0;
-    SceneManager.ChallengeRow = SceneManager.ChallengeTopRow = 0;
-    SceneManager.CurrentBgm = 0;
-    OptionData.SetDefaults();
-    CurrentStage.stagePath.clear();
-    ResetCloseSequence();
+    ResetProgramGlobals();
   }
   void TearDown() override {
     SceneManager.DestroyAllScenes();
-    if (started_) {
-      UnInitGame();
-      DestroyMainWindow();
-      ReleaseMainWindow();
-      RemoveEventHooks();
-    }
+    run_.End();
     MainWindowHandle = nullptr;
     ResetCloseSequence();
     ResetMenuCursor();
   }
 
-  bool Start(const char* commandLine = "") {
-    InstallEventHooks();
-    HWND window = CreateMainWindow();
-    if (!window) return false;
-    MainWindowHandle = window;
-    started_ = true;
-    return InitGame(commandLine, SW_SHOWNORMAL);
-  }
+  bool Start(const char* commandLine = "") { return run_.Start(commandLine); }
   // One frame of the current scene with player 1 holding these directions and buttons.
   void Frame(int directions = 0, int buttons = 0) {
     PlayerInput& input = PlayerInputs.at(0);
@@ -107,7 +88,7 @@ class ProgramFixture : public ::testing::Test {
   ScopedGameFolder game_;
   ReportLogCapture log_;
   MainThreadStandIn main_;  // the test thread's queue, emptied before and after
-  bool started_ = false;
+  ProgramRun run_;
   int frames_ = 0;
 };
 

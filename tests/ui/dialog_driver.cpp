@@ -86,3 +86,13 @@ void PressKey(HWND dialog, guint keyval) {
   SendKey(dialog, keyval, false);
   SendKey(dialog, keyval, true);
 }
+
+GtkFileChooser* OpenChooser() {
+  GtkFileChooser* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+      found = GTK_FILE_CHOOSER(w->data);
+  g_list_free(windows);
+  return found;
+}

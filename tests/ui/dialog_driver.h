@@ -32,3 +32,5 @@ GtkWidget* ItemWidget(HWND dialog, int id);
 // A key press (and release) sent to the dialog window as the X server would.
 void SendKey(HWND dialog, guint keyval, bool release = false);
 void PressKey(HWND dialog, guint keyval);
+// The file chooser on screen (the last one mapped), or null.
+GtkFileChooser* OpenChooser();
