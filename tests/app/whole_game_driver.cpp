@@ -482,6 +482,40 @@ void Session::AnswerRankingView() {
   });
 }
 
+bool Session::PlayInput(const std::vector<std::uint32_t>& keys) {
+  for (std::uint32_t k : keys) {
+    if (!failure_.empty()) return false;
+    if (k & kF3) AnswerRankingView();
+    Frame(k);
+    if (rankingAnswer_.joinable()) rankingAnswer_.join();
+  }
+  return failure_.empty();
+}
+
+std::string InputText(const std::vector<std::uint32_t>& keys) {
+  std::ostringstream text;
+  for (size_t i = 0; i < keys.size();) {
+    size_t j = i;
+    while (j < keys.size() && keys[j] == keys[i]) ++j;
+    text << (j - i) << ' ' << std::hex << keys[i] << std::dec << '\n';
+    i = j;
+  }
+  return text.str();
+}
+
+bool ParseInputText(const std::string& text, std::vector<std::uint32_t>* keys) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    long frames = 0;
+    std::uint32_t value = 0;
+    if (!(fields >> frames >> std::hex >> value) || frames <= 0) return false;
+    keys->insert(keys->end(), static_cast<size_t>(frames), value);
+  }
+  return true;
+}
+
 bool Session::PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay, bool enterRanking) {
   if (!ReachScene(SCENE_PLAY, PLAY_MAIN, 900)) return false;
   StageOutcome result;

@@ -124,6 +124,9 @@ class Session {
 
   // The keys held in every frame so far (one entry per frame).
   const std::vector<std::uint32_t>& Input() const { return input_; }
+  // Plays recorded keys frame by frame, as they were held (the ranking view answered as by
+  // PlayStage); false when a frame failed.
+  bool PlayInput(const std::vector<std::uint32_t>& keys);
 
  private:
   static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -151,6 +154,11 @@ class Session {
   double lastX_ = 0;
   int lastPlayFrames_ = -1;
 };
+
+// Recorded keys as text, one run a line: "<frames> <keys in hex>"; and read back (false on a
+// line that is not a run).
+std::string InputText(const std::vector<std::uint32_t>& keys);
+bool ParseInputText(const std::string& text, std::vector<std::uint32_t>* keys);
 
 // What the whole-game script went through.
 struct WholeGameRun {

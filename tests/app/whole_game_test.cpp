@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gfx/dd_blit.h"
 #include "gfx/graphics.h"
 #include "play/play_scene.h"
+#include "play/replays.h"
 #include "play/run_progress.h"
+#include "records/stage_data.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "records/world_map.h"
@@ -181,6 +185,78 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, WholeGame, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return info.param == 0 ? std::string("Software") : std::string("OpenGl");
                          });
+
+// A file of the game folder as bytes, with what the wall clock put in cleared: the time of a save
+// (progress, or a replay's progress snapshot) and a replay's seed, which a stage draws from the
+// clock and the replay keeps. Written again by the program's own writers.
+std::string WithoutSaveTime(const std::string& file) {
+  const std::string copy = "normalised.tmp";
+  std::error_code ec;
+  fs::remove(copy, ec);
+  if (file.find("rpl4") != std::string::npos) {
+    ReplayRecord record;
+    StageData stage, settings;
+    SaveData snapshot;
+    if (!ReadStageOrReplayFile(record, file.c_str(), stage, settings, snapshot)) return "";
+    snapshot.saveTime = SaveTime{};
+    record.seed = 0;
+    if (!WriteReplayFile(record, copy.c_str(), stage, settings, snapshot)) return "";
+  } else if (file.size() > 4 && file.compare(file.size() - 4, 4, ".dat") == 0 && file.find("Option") == std::string::npos) {
+    SaveData progress;
+    if (!progress.LoadFile(file)) return "";
+    progress.saveTime = SaveTime{};
+    if (!progress.SaveFile(copy)) return "";
+  } else {
+    fs::copy_file(OnDisk(file), copy, ec);
+  }
+  std::ifstream in(copy, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The whole game's recorded keys, written by the run and read back, play the same game again in
+// a fresh game folder: the same scenes, and byte for byte the same saves, rankings and replay
+// (but for what the wall clock put in). The sample's play is decided by the keys alone.
+TEST(WholeGameInput, TheRecordedKeysOfAWholeGamePlayItAgain) {
+  AllowReportLine("oggの初期化に失敗");
+  std::vector<std::string> files = {"user_data\\story\\Story01.dat", "user_data\\challenge\\Challenge.dat",
+                                    "user_data\\Option.dat"};
+  std::vector<std::string> bytes;
+  std::vector<int> scenes;
+  std::string recorded, rankingPath;
+  {
+    ScopedGameFolder first;
+    ReportLogCapture log;
+    ASSERT_TRUE(wholegame::PutSampleGame(VELMAROTH_GAME_DIR, 0)) << "build the sample_project target first";
+    wholegame::Session game;
+    ASSERT_TRUE(game.Started()) << game.Failure();
+    wholegame::WholeGameRun run;
+    ASSERT_TRUE(wholegame::PlayWholeGame(game, &run)) << game.Failure();
+    first.WriteFile("whole_game_input.txt", wholegame::InputText(game.Input()));
+    recorded = first.ReadFile("whole_game_input.txt");
+    scenes = game.ScenesEntered();
+    ASSERT_EQ(RankingFilePath(rankingPath, 1, "data\\stg4\\c01."), 1);
+    files.push_back(rankingPath);
+    files.push_back(run.replay);
+    for (const std::string& f : files) bytes.push_back(WithoutSaveTime(f));
+  }
+  std::vector<std::uint32_t> keys;
+  ASSERT_TRUE(wholegame::ParseInputText(recorded, &keys));
+  ASSERT_GT(keys.size(), 1000u);
+
+  ScopedGameFolder second;
+  ReportLogCapture log;
+  ASSERT_TRUE(wholegame::PutSampleGame(VELMAROTH_GAME_DIR, 0));
+  wholegame::Session game;
+  ASSERT_TRUE(game.Started()) << game.Failure();
+  ASSERT_TRUE(game.PlayInput(keys)) << game.Failure();
+  EXPECT_EQ(game.ScenesEntered(), scenes);
+  EXPECT_EQ(game.Input(), keys);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string again = WithoutSaveTime(files[i]);
+    EXPECT_FALSE(again.empty()) << files[i];
+    EXPECT_TRUE(again == bytes[i]) << files[i] << " differs";
+  }
+}
 
 // The picture the README shows: the first story stage a few seconds into the scripted play.
 TEST(WholeGameScreenshot, WritesASampleStageForTheReadme) {

@@ -244,6 +244,45 @@ TEST_F(BlockCharas, AFastFallIntoTheUpperHalfLandsOnTop) {
   EXPECT_EQ(hero.Vy, 0);
 }
 
+TEST_F(BlockCharas, AWalkingHeroStopsAtAStandingBlockCharacter) {
+  play_.Hero(6, 11);
+  Platform(9, 11, false);
+  Start();
+  HeroChara& hero = play_.Hero();
+  EnemyChara& wall = Nth(0);
+  ASSERT_TRUE(FramesUntil([&] { return hero.ContactBottom && wall.ContactBottom; }));
+  hero.Ax = 1;
+  play_.Frames(120);
+  EXPECT_LT(hero.Right, wall.X) << "never walks into it";
+  EXPECT_GT(hero.Right, wall.X - 3);
+  EXPECT_EQ(hero.Dying, 0);
+}
+
+TEST_F(BlockCharas, AHeadHitFromBelowSendsTheHeroDown) {
+  play_.Hero(2, 11);
+  Platform(8, 8, true);
+  Start();
+  HeroChara& hero = play_.Hero();
+  EnemyChara& platform = Nth(0);
+  platform.SavePosition();
+  // Last sub-step the hero was below the platform; its jump took its head into it.
+  hero.X = platform.X;
+  hero.Y = platform.Bottom + 4;
+  hero.OnMovedX();
+  hero.OnMovedY();
+  hero.SavePosition();
+  hero.Y = platform.Bottom - 3;
+  hero.OnMovedY();
+  hero.Vy = -7;
+  hero.ClearBlockContacts();
+  EXPECT_EQ(CollideBlockCharas(hero, play_.Scene().CharaList), 0);
+  EXPECT_DOUBLE_EQ(hero.Y, platform.Bottom + 1);
+  EXPECT_EQ(hero.CeilingLock, 1);
+  EXPECT_EQ(hero.Vy, 0) << "takes the standing platform's speed";
+  EXPECT_EQ(hero.ContactTop, 0) << "a platform that does not sink does not press";
+  EXPECT_EQ(hero.Riding, 0);
+}
+
 TEST_F(BlockCharas, APlatformPushesAStandingHeroAside) {
   play_.Hero(8, 11);
   Platform(5, 11, false);
