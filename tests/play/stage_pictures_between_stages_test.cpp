@@ -56,7 +56,7 @@ class StagePicturesBetweenStages : public ::testing::Test {
   // The first stage of the pair has two picture layers, the second one.
   void ExpectOnlyTheSecondStagesPictures() {
     ASSERT_EQ(CurrentStage.backgrounds.size(), 1u);
-    EXPECT_GT(SurfaceTable[kBackgroundSurface].nWidth, 0) << "the sky is loaded";
+    EXPECT_GT(SurfaceTable[kBackgroundSurface].nWidth, 0) << "its one layer is loaded";
     for (int i = 1; i < 8; ++i) {
       EXPECT_EQ(SurfaceTable[kBackgroundSurface + i].nWidth, 0) << "background surface " << i;
       EXPECT_EQ(SurfaceFileTable[kBackgroundSurface + i].szFileName[0], 0) << "background file " << i;
@@ -69,10 +69,10 @@ class StagePicturesBetweenStages : public ::testing::Test {
 
 TEST_F(StagePicturesBetweenStages, NextStageOfASeriesDropsTheLayersItLacks) {
   Load("data\\stg4\\Stage02.stg4");
-  ASSERT_GE(CurrentStage.backgrounds.size(), 2u) << "stage 2 has sky and hills";
+  ASSERT_GE(CurrentStage.backgrounds.size(), 2u) << "stage 2 has two layers of cave walls";
   play_.Start();
   play_.Frames(30);
-  ASSERT_GT(SurfaceTable[kBackgroundSurface + 1].nWidth, 0) << "the hills are loaded";
+  ASSERT_GT(SurfaceTable[kBackgroundSurface + 1].nWidth, 0) << "the second layer is loaded";
 
   // The next stage of a series: loaded while the scene plays, entered from the play scene itself.
   Load("data\\stg4\\Stage03.stg4");

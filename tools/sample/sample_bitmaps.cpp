@@ -61,10 +61,11 @@ Picture Window() {
   return p;
 }
 
+// The strip behind the status bar: dark blue, lighter toward its lower edge.
 Picture StatusWindow() {
-  Picture p(640, 64, Ramp(7, 3));
-  p.Frame(0, 0, 640, 64, Ramp(7, 20));
-  for (int i = 0; i < 10; ++i) p.Ball(24 + i * 20, 32, 6, 0);
+  Picture p(640, 64, Ramp(5, 3));
+  for (int y = 0; y < 20; ++y) p.Rect(0, y, 640, 1, Ramp(5, 2 + y / 3));
+  p.Rect(0, 19, 640, 1, Ramp(5, 20));
   return p;
 }
 

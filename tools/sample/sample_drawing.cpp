@@ -105,6 +105,67 @@ Picture24 Hills() {
   return p;
 }
 
+// Far layer of the cave: dark rock with hanging stone, lighter toward a glow at the bottom.
+Picture24 CaveBack() {
+  Picture24 p(640, 480, Rgb{20, 18, 30});
+  for (int y = 0; y < 480; ++y) p.Fill(0, y, 640, 1, Mix(Rgb{18, 16, 28}, Rgb{60, 48, 70}, y / 479.0));
+  for (int x = 0; x < 640; ++x) {
+    const double a = 2 * 3.14159265358979 * x / 640;
+    const int drop = 40 + static_cast<int>(30 * std::fabs(std::sin(5 * a)) + 18 * std::sin(13 * a));
+    for (int y = 0; y < drop; ++y) p.Set(x, y, Mix(Rgb{50, 44, 62}, Rgb{28, 24, 38}, y / double(drop)));
+    const int rise = 420 - static_cast<int>(40 * std::fabs(std::sin(4 * a + 1)) + 10 * std::sin(11 * a));
+    for (int y = rise; y < 480; ++y) p.Set(x, y, Mix(Rgb{56, 50, 70}, Rgb{30, 26, 40}, (y - rise) / 80.0));
+  }
+  // a few glowing crystals
+  const int crystals[][2] = {{90, 200}, {260, 140}, {420, 260}, {560, 180}};
+  for (const auto& c : crystals)
+    for (int j = 0; j < 14; ++j)
+      for (int i = -(j / 3); i <= j / 3; ++i)
+        p.Set(c[0] + i, c[1] + j, Mix(Rgb{120, 220, 255}, Rgb{40, 90, 160}, j / 14.0));
+  return p;
+}
+
+// Near layer of the cave: dark columns of stone in front of the far wall, open between them.
+Picture24 CaveNear() {
+  Picture24 p(640, 480, kKey);
+  const int columns[][2] = {{40, 26}, {250, 18}, {470, 30}};
+  for (const auto& c : columns)
+    for (int y = 0; y < 480; ++y) {
+      const int half = c[1] + static_cast<int>(6 * std::sin(y / 23.0 + c[0]));
+      for (int i = -half; i <= half; ++i)
+        p.Set(c[0] + i, y, Mix(Rgb{44, 38, 56}, Rgb{22, 20, 30}, (i + half) / (2.0 * half + 1)));
+    }
+  return p;
+}
+
+// Far layer of the castle: a stone hall with arched windows on a night sky.
+Picture24 CastleBack() {
+  Picture24 p(640, 480, Rgb{40, 40, 52});
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int row = y / 16, shift = (row % 2) * 16;
+      const bool mortar = y % 16 == 0 || (x + shift) % 32 == 0;
+      p.Set(x, y, mortar ? Rgb{28, 28, 38} : Mix(Rgb{66, 64, 80}, Rgb{46, 44, 58}, ((x / 32 + row) % 3) / 2.0));
+    }
+  for (int k = 0; k < 4; ++k) {
+    const int wx = 40 + k * 160, wy = 120;
+    for (int y = 0; y < 140; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const int dx = x - 30, dy = y - 30;
+        if (y < 30 && dx * dx + dy * dy > 900) continue;
+        p.Set(wx + x, wy + y, Mix(Rgb{20, 30, 80}, Rgb{50, 70, 140}, y / 140.0));
+      }
+    p.Fill(wx + 28, wy, 4, 140, Rgb{30, 30, 40});
+    p.Fill(wx - 4, wy + 140, 68, 6, Rgb{90, 88, 104});
+    // a torch between the windows
+    const int tx = wx + 110, ty = 200;
+    p.Fill(tx, ty, 6, 24, Rgb{90, 60, 30});
+    for (int j = 0; j < 14; ++j)
+      p.Fill(tx + 3 - (14 - j) / 4, ty - j, (14 - j) / 2 + 1, 1, Mix(Rgb{255, 240, 120}, Rgb{240, 90, 20}, j / 14.0));
+  }
+  return p;
+}
+
 // The picture of stage 2: a framed notice board.
 Picture24 Board() {
   Picture24 p(200, 80, Rgb{120, 70, 30});
@@ -130,30 +191,33 @@ FlowRecord StartFlow(std::vector<CommandRecord> commands) {
   return f;
 }
 
-bool EditStage(const char* file, const std::vector<CommandRecord>& startCommands) {
+BackgroundLayer Layer(const char* file, double factorX) {
+  BackgroundLayer b;
+  b.colourFill = 0;
+  b.pictureFile = file;
+  b.factorX = factorX;
+  b.factorY = 0.0;
+  return b;
+}
+
+bool EditStage(const std::string& file, const std::vector<BackgroundLayer>& backgrounds,
+               const std::vector<CommandRecord>& startCommands) {
   StageData stage;
   if (!stage.LoadFile(file)) {
-    std::fprintf(stderr, "cannot read back %s\n", file);
+    std::fprintf(stderr, "cannot read back %s\n", file.c_str());
     return false;
   }
-  BackgroundLayer sky, hills;
-  sky.colourFill = 0;
-  sky.pictureFile = "bmp\\back\\Sky.bmp";
-  sky.factorX = 0.1, sky.factorY = 0.0;
-  hills.colourFill = 0;
-  hills.pictureFile = "bmp\\back\\Hills.bmp";
-  hills.factorX = 0.4, hills.factorY = 0.0;
-  stage.backgrounds = {sky, hills};
+  stage.backgrounds = backgrounds;
   stage.showStatusBar = 1;
   for (CharacterDefinition& c : stage.placedCharacters) {
-    if (c.operatedBy != 0) continue;
+    if (c.operatedBy != 0 || startCommands.empty()) continue;
     // The placed hero keeps the palette hero's flows and adds the stage's start.
     if (c.inheritFlags.size() > 36) c.inheritFlags[36] = 0;
     c.InheritFromPalette();
     c.flows.push_back(StartFlow(startCommands));
   }
   if (!stage.SaveFile(file)) {
-    std::fprintf(stderr, "cannot write %s\n", file);
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return false;
   }
   return true;
@@ -161,7 +225,9 @@ bool EditStage(const char* file, const std::vector<CommandRecord>& startCommands
 
 bool WriteDrawingParts() {
   if (!MakeSampleFolder("bmp/back") || !MakeSampleFolder("bmp/picture")) return false;
-  if (!Sky().Save("bmp/back/Sky.bmp") || !Hills().Save("bmp/back/Hills.bmp") || !Board().Save("bmp/picture/sky.bmp")) {
+  if (!Sky().Save("bmp/back/Sky.bmp") || !Hills().Save("bmp/back/Hills.bmp") || !Board().Save("bmp/picture/sky.bmp") ||
+      !CaveBack().Save("bmp/back/Cave.bmp") || !CaveNear().Save("bmp/back/CaveNear.bmp") ||
+      !CastleBack().Save("bmp/back/Castle.bmp")) {
     std::fprintf(stderr, "cannot write the background pictures\n");
     return false;
   }
@@ -222,7 +288,16 @@ bool WriteDrawingParts() {
   const std::vector<CommandRecord> stage2 = {
       Command(30, {1, 0, 0}), Command(31, picture),
       Command(19, warning, "洞窟の中では大砲に気をつけて！　ボタン２でうち落とせる")};
-  return EditStage("default\\stg4\\Stage01.stg4_000", stage1) && EditStage("default\\stg4\\Stage02.stg4_000", stage2);
+  // Meadows have the sky and hills, the cave and the castle their own walls.
+  const std::vector<BackgroundLayer> meadow = {Layer("bmp\\back\\Sky.bmp", 0.1), Layer("bmp\\back\\Hills.bmp", 0.4)};
+  const std::vector<BackgroundLayer> cave = {Layer("bmp\\back\\Cave.bmp", 0.2), Layer("bmp\\back\\CaveNear.bmp", 0.5)};
+  const std::vector<BackgroundLayer> castle = {Layer("bmp\\back\\Castle.bmp", 0.3)};
+  bool ok = EditStage(SampleStoryLayouts()[0].file, meadow, stage1) &&
+            EditStage(SampleStoryLayouts()[1].file, cave, stage2) &&
+            EditStage(SampleStoryLayouts()[2].file, castle, {});
+  for (const SampleStageLayout& layout : SampleChallengeLayouts())
+    ok = ok && EditStage(layout.file, layout.music == kSampleBgmCastle ? castle : meadow, {});
+  return ok;
 }
 
 const SamplePart drawingPart(60, "backgrounds, status bar, message, screen effect and picture", &WriteDrawingParts);

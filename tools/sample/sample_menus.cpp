@@ -19,7 +19,7 @@
 namespace {
 
 // Indices of the sample palette (see the picture part).
-constexpr int kKey = 0, kBlack = 1, kWhite = 2, kRed = 3, kGreen = 4, kBlue = 5, kYellow = 6, kSky = 15;
+constexpr int kKey = 0, kBlack = 1, kWhite = 2, kRed = 3, kGreen = 4, kBlue = 5, kYellow = 6, kGrey = 8, kSky = 15;
 
 // An 8-bit bottom-up bitmap file, edited in place.
 class Bitmap8 {
@@ -108,6 +108,8 @@ const std::vector<const char*> kArrow = {"#.......", "##......", "###.....", "##
                                          "####....", "###.....", "##......", "#......."};
 const std::vector<const char*> kStar = {"...#....", "...#....", "#######.", ".#####..",
                                         "..###...", ".##.##..", "##...##.", "........"};
+const std::vector<const char*> kCoin = {"..####..", ".##..##.", "##.##.##", "##.##.##",
+                                        "##.##.##", "##.##.##", ".##..##.", "..####.."};
 const std::vector<const char*> kHeart = {"........", ".##.##..", "#######.", "#######.",
                                          ".#####..", "..###...", "...#....", "........"};
 // The map hero: a round head over a body, two steps.
@@ -122,12 +124,27 @@ bool DrawAccessories() {
     std::fprintf(stderr, "cannot read bmp/Accessory.bmp\n");
     return false;
   }
-  sheet.Shape(0, 0, 4, kArrow, kWhite);     // 32x32 cursor
-  sheet.Shape(64, 0, 2, kArrow, kWhite);    // 16x16 cursor
-  sheet.Shape(80, 0, 2, kArrow, kYellow);   // the chosen slot's sign
-  sheet.Shape(96, 0, 4, kStar, kYellow);    // cleared sign
-  sheet.Shape(0, 48, 2, kHeart, kRed);      // lives icon
-  sheet.Shape(16, 48, 2, kStar, kYellow);   // new-record sign
+  sheet.Shape(0, 0, 4, kArrow, kWhite);    // 32x32 cursor
+  sheet.Shape(64, 0, 2, kArrow, kWhite);   // 16x16 cursor
+  sheet.Shape(80, 0, 2, kArrow, kYellow);  // the chosen slot's sign
+  sheet.Shape(96, 0, 4, kStar, kYellow);   // cleared sign
+  sheet.Shape(0, 48, 2, kHeart, kRed);     // lives icon
+  sheet.Shape(16, 48, 2, kStar, kYellow);  // new-record sign
+  // Status bar icons: total score, score, HP, SP, lives; then the two gauges (frame, full, low).
+  sheet.Shape(0, 32, 2, kStar, kYellow);
+  sheet.Shape(16, 32, 2, kCoin, kYellow);
+  sheet.Shape(32, 32, 2, kHeart, kRed);
+  sheet.Shape(48, 32, 2, kStar, kBlue);
+  sheet.Shape(64, 32, 2, kHeroA, kGreen);
+  for (int column : {0, 64}) {
+    sheet.Rect(column, 128, 50, 16, kKey);
+    sheet.Rect(column, 131, 50, 10, kBlack);
+    sheet.Rect(column + 1, 132, 48, 8, kGrey);
+    sheet.Rect(column, 144, 50, 16, kKey);
+    sheet.Rect(column + 1, 132 + 12, 48, 8, column == 0 ? kGreen : kBlue);
+    sheet.Rect(column, 160, 50, 16, kKey);
+    sheet.Rect(column + 1, 132 + 28, 48, 8, kRed);
+  }
   // Map hero rows: down (0,64), up (64,64), left (64,96), right (0,96); two frames each.
   const int colours[4] = {kBlue, kGreen, kSky, kRed};
   const int where[4][2] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
@@ -153,10 +170,14 @@ bool DrawBanners() {
   banner(160, 0, 80, "GO");
   banner(0, 64, 128, "CLEAR");
   banner(0, 96, 144, "GAMEOVER");
+  // Digits: the stage number of the banner (row 128) and the time left (row 160).
   for (int d = 0; d <= 9; ++d) {
-    sheet.Rect(32 * d, 128, 32, 32, kKey);
     char digit[2] = {static_cast<char>('0' + d), 0};
+    sheet.Rect(32 * d, 128, 32, 32, kKey);
     sheet.Text(32 * d + 7, 129, 6, digit, kYellow);
+    sheet.Rect(32 * d, 160, 32, 32, kKey);
+    sheet.Text(32 * d + 11, 167, 4, digit, kBlack);
+    sheet.Text(32 * d + 10, 166, 4, digit, kWhite);
   }
   return sheet.Save();
 }

@@ -1,5 +1,6 @@
 // Sound effects and screen music of the sample project, generated: 16-bit WAV files and
 // Standard MIDI files, written into the game folder where the database names them.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -119,6 +120,45 @@ std::string Song(int tempoMicros, const std::vector<Voice>& voices) {
   return s;
 }
 
+// The system sounds, each its own: 0 cursor, 1 decide, 2 cancel, 3 refusal, 4 a menu opens,
+// 5 saved, 6 ranking page, 7 hit, 8 hero down, 9 defeated, 10 jump block, 11 a message opens,
+// 12 it closes, 13 time warning, 14 run ends, 15 extra life, 16 ranking entered.
+std::string SystemSound(int i) {
+  const double pi = 3.14159265358979;
+  auto sine = [pi](double f, double t) { return std::sin(2 * pi * f * t); };
+  // Notes one after another, each `step` seconds long.
+  auto notes = [&](std::vector<double> freqs, double step, bool square) {
+    return Wave(step * static_cast<double>(freqs.size()), [=](double t) {
+      const size_t k = std::min(freqs.size() - 1, static_cast<size_t>(t / step));
+      return square ? 0.5 * Square(freqs[k] * t) : 0.8 * std::sin(2 * pi * freqs[k] * t);
+    });
+  };
+  // A rough noise from a fixed sequence, for hits.
+  auto noise = [](double t) {
+    const unsigned n = static_cast<unsigned>(t * 22050) * 2654435761u;
+    return static_cast<double>((n >> 16) & 0xFF) / 127.5 - 1.0;
+  };
+  switch (i) {
+    case 0: return Wave(0.05, [](double t) { return 0.5 * Square(1200 * t); });
+    case 1: return notes({784, 1047}, 0.07, true);
+    case 2: return notes({1047, 659}, 0.07, true);
+    case 3: return Wave(0.25, [](double t) { return 0.6 * Square((180 + 30 * std::sin(60 * t)) * t); });
+    case 4: return Wave(0.12, [&](double t) { return sine(500 + 2000 * t, t); });
+    case 5: return notes({523, 659, 784, 1047}, 0.1, false);
+    case 6: return Wave(0.08, [](double t) { return 0.5 * Square(900 * t); });
+    case 7: return Wave(0.15, [&](double t) { return 0.7 * noise(t) * (1 - t / 0.15) + 0.3 * Square(220 * t); });
+    case 8: return Wave(0.8, [](double t) { return 0.6 * Square((800 - 400 * t) * t); });
+    case 9: return Wave(0.2, [&](double t) { return t < 0.06 ? sine(300 + 8000 * t, t) : 0.6 * noise(t); });
+    case 10: return Wave(0.3, [&](double t) { return sine(200 + 800 * t + 40 * std::sin(80 * t), t); });
+    case 11: return Wave(0.1, [&](double t) { return sine(880 + 2200 * t, t); });
+    case 12: return Wave(0.1, [&](double t) { return sine(1320 - 2200 * t, t); });
+    case 13: return Wave(0.1, [](double t) { return 0.5 * Square(1760 * t); });
+    case 14: return notes({784, 1047, 1319, 1568, 1568}, 0.16, true);
+    case 15: return notes({523, 659, 784, 1047, 1319, 1568}, 0.07, false);
+    default: return Wave(0.5, [&](double t) { return 0.5 * sine(1047, t) + 0.5 * sine(1319, t); });
+  }
+}
+
 bool WriteSounds() {
   MakeSampleFolder("wav");
   MakeSampleFolder("bgm");
@@ -136,11 +176,7 @@ bool WriteSounds() {
   };
   bool ok = true;
   for (const auto& [file, bytes] : effects) ok = ok && WriteBytes(file, bytes);
-  // The 17 system sounds (menu cursor, decide, cancel, pause, ...): short blips of their own pitch.
-  for (int i = 0; i < kSampleSystemSounds && ok; ++i) {
-    const double f = 440.0 * std::pow(2.0, i / 6.0);
-    ok = WriteBytes(SampleSystemSoundFile(i), Wave(0.12, [&](double t) { return 0.7 * Square(f * t); }));
-  }
+  for (int i = 0; i < kSampleSystemSounds && ok; ++i) ok = WriteBytes(SampleSystemSoundFile(i), SystemSound(i));
   const std::vector<int> bass = {36, 0, 43, 0, 41, 0, 43, 0, 36, 0, 43, 0, 45, 0, 43, 0};
   struct Tune {
     const char* file;

@@ -174,7 +174,7 @@ Picture BlockSheet() {
   at(kSampleChipSpikes, x, y);
   Spikes(p, x, y);
   at(kSampleChipRock, x, y);
-  StoneBlock(p, x, y, 5, 8, 3);
+  StoneBlock(p, x, y, 6, 9, 3);
   at(kSampleChipStone, x, y);
   Bricks(p, x, y, 7, 14);
   // Spare chips for other stages a user may add: bricks and stones in every hue.
