@@ -31,19 +31,6 @@ std::vector<int>& Sounds() {
   return sounds;
 }
 
-// A score change by an item command.
-CommandRecord AddScore(int amount) {
-  CommandRecord c;
-  c.itemFlag = 1;
-  c.kind = 7;
-  c.params.assign(18, 0);
-  c.params[3] = 2;  // of the system
-  c.params[4] = kSystemScore;
-  c.params[5] = kAssignAdd;
-  c.params[7] = amount;
-  return c;
-}
-
 // A flow that runs its commands once: it starts while common variable 0 is 0 and its last
 // command sets it to 1.
 FlowRecord Once(CommandRecord command) {
@@ -173,7 +160,7 @@ TEST_P(ObjectCommands, TheHerosShotOnButtonTwoDefeatsAnEnemyThatHandsOverItsItem
   enemy.getsc = 100;
   enemy.carriedItemIndex = 0;
   ItemDefinition& coin = play_.Item(20, 5);
-  coin.commands = {AddScore(25)};
+  coin.commands = {playtest::AddScoreCommand(25)};
   play_.Start();
   GameProgress.score = 0;
   PlayScene& scene = play_.Scene();

@@ -25,8 +25,7 @@ std::vector<int>& Sounds() {
   return sounds;
 }
 
-// A score change of one status operation: command kind 7 adding `amount` to the score.
-CommandRecord AddScoreCommand(int amount);
+using playtest::AddScoreCommand;
 
 class Contacts : public ::testing::Test {
  protected:
@@ -451,19 +450,6 @@ TEST_F(Contacts, ItemListsStopAtAStopResultOrWhenTheTakerDies) {
   hero.Hp = 0;
   EXPECT_EQ(RunItemCommands(hero, list), 2);
   EXPECT_EQ(GameProgress.score, 4) << "the list stops after the first command";
-}
-
-CommandRecord AddScoreCommand(int amount) {
-  CommandRecord c;
-  c.itemFlag = 1;
-  c.kind = 7;
-  c.params.assign(18, 0);
-  c.params[0] = 0;              // a status value
-  c.params[3] = 2;              // of the system
-  c.params[4] = kSystemScore;
-  c.params[5] = kAssignAdd;
-  c.params[7] = amount;         // a constant
-  return c;
 }
 
 }  // namespace

@@ -285,18 +285,6 @@ TEST(EnemyJump, RefusedWhileAirborneLockedOrKnockedBack) {
   EXPECT_EQ(e.Riding, 0);
 }
 
-CommandRecord AddScore(int amount) {
-  CommandRecord c;
-  c.itemFlag = 1;
-  c.kind = 7;
-  c.params.assign(18, 0);
-  c.params[3] = 2;  // of the system
-  c.params[4] = kSystemScore;
-  c.params[5] = kAssignAdd;
-  c.params[7] = amount;
-  return c;
-}
-
 TEST(EnemyDefeat, TheCarriedItemGoesToTheHeroAndIsNotDropped) {
   SavedGlobals globals;
   globals.Keep(GameProgress);
@@ -307,7 +295,7 @@ TEST(EnemyDefeat, TheCarriedItemGoesToTheHeroAndIsNotDropped) {
   ItemDefinition& coin = play.Item(0, 0);
   coin.graphicNumber = 4;
   coin.graphicFrame = 2;
-  coin.commands.push_back(AddScore(250));
+  coin.commands.push_back(playtest::AddScoreCommand(250));
   CharacterDefinition& c = play.Character(8, 9);
   c.carriedItemIndex = 0;
   play.Start();
@@ -454,7 +442,7 @@ TEST(EnemyFlowPass, AVanishEndsThePassAtOnceAndTheCharacterLeavesSilently) {
   vanish.params[2] = 1;
   FlowRecord first = Flow(0, vanish);
   first.flowId = 1;
-  CommandRecord score = AddScore(7);
+  CommandRecord score = playtest::AddScoreCommand(7);
   score.itemFlag = 0;
   score.kind = 22;
   FlowRecord second = Flow(0, score);

@@ -18,18 +18,6 @@ namespace {
 
 double TileEdge(int tile) { return (tile + 10) * 32.0; }
 
-CommandRecord AddScore(int amount) {
-  CommandRecord c;
-  c.itemFlag = 1;
-  c.kind = 7;
-  c.params.assign(18, 0);
-  c.params[3] = 2;  // of the system
-  c.params[4] = kSystemScore;
-  c.params[5] = kAssignAdd;
-  c.params[7] = amount;
-  return c;
-}
-
 TEST(ItemPlacing, ASizedItemStandsOnItsTileAndKeepsItsCentre) {
   playtest::PlayHarness play;
   play.Stage(20, 15);
@@ -89,7 +77,7 @@ class ItemTakes : public ::testing::TestWithParam<TakeCase> {
     item.graphicFrame = 1;
     item.takeMode = static_cast<std::uint8_t>(GetParam().takeMode);
     item.popUpOnTake = static_cast<std::uint8_t>(GetParam().popUp);
-    item.commands.push_back(AddScore(10));
+    item.commands.push_back(playtest::AddScoreCommand(10));
     play_.Start();
     GameProgress.score = 0;
   }
@@ -152,7 +140,7 @@ TEST(ItemTakes, TheHeroWalksIntoACoinAndScores) {
   play.Stage(20, 15);
   play.Block(0, 10, 20, 1);
   play.Hero(2, 9);
-  play.Item(6, 9).commands.push_back(AddScore(100));
+  play.Item(6, 9).commands.push_back(playtest::AddScoreCommand(100));
   play.Start();
   GameProgress.score = 0;
   HeroChara& hero = play.Hero();

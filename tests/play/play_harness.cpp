@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "runtime/program_state.h"
+#include "flows/status_arithmetic.h"
+#include "flows/status_host.h"
 #include "scene/scene_manager.h"
 #include "gfx/dd_blit.h"
 #include "gfx/graphics.h"
@@ -181,5 +183,17 @@ std::vector<std::uint32_t> PlayHarness::BackBufferPixels() {
 }
 
 std::uint32_t PlayHarness::Pixel(int x, int y) { return BackBufferPixels()[static_cast<std::size_t>(y) * 640 + x]; }
+
+CommandRecord AddScoreCommand(int amount) {
+  CommandRecord c;
+  c.itemFlag = 1;
+  c.kind = 7;
+  c.params.assign(18, 0);
+  c.params[3] = 2;  // of the system
+  c.params[4] = kSystemScore;
+  c.params[5] = kAssignAdd;
+  c.params[7] = amount;
+  return c;
+}
 
 }  // namespace playtest

@@ -64,4 +64,7 @@ class PlayHarness {
   bool layerStarted_ = false;
 };
 
+// An item command that adds `amount` to the score.
+CommandRecord AddScoreCommand(int amount);
+
 }  // namespace playtest
