@@ -143,7 +143,10 @@ Session::~Session() {
   SceneManager.DestroyAllScenes();
   MainWindowHandle = realWindow_;
   if (handThread_.joinable()) {
-    while (!PostThreadMessage(handThreadId_.load(), WM_QUIT, 0, 0) && handWindow_.load()) std::this_thread::yield();
+    // Its queue exists once it has named its thread.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!PostThreadMessage(handThreadId_.load(), WM_QUIT, 0, 0) && std::chrono::steady_clock::now() < limit)
+      std::this_thread::yield();
     handThread_.join();
   }
   if (createdWindow_) {

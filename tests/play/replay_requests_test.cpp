@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/main_window.h"
 #include "platform/encoding.h"
@@ -60,6 +61,22 @@ class Chooser {
   bool looked_ = false;
   int ticks_ = 0;
 };
+
+// The chooser's answer that selects this file (again each round, until the chooser holds it)
+// and opens it.
+std::function<bool(GtkFileChooser*)> OpenFile(const std::string& file) {
+  return [file](GtkFileChooser* c) {
+    gchar* chosen = gtk_file_chooser_get_filename(c);
+    const bool ready = chosen && file == chosen;
+    g_free(chosen);
+    if (!ready) {
+      gtk_file_chooser_select_filename(c, file.c_str());
+      return false;
+    }
+    gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_ACCEPT);
+    return true;
+  };
+}
 
 class ReplayRequestTest : public ::testing::Test {
  protected:
@@ -122,18 +139,7 @@ TEST_F(ReplayRequestTest, TheCurrentAttemptIsSavedUnderTheProposedNameAndLoadsBa
   GameProgress.totalScore = 0;
   const std::string file = (folder / "forest_00.rpl4_693").string();
   {
-    Chooser load([](GtkFileChooser*) {},
-                 [&](GtkFileChooser* c) {
-                   gchar* chosen = gtk_file_chooser_get_filename(c);
-                   const bool ready = chosen && file == chosen;
-                   g_free(chosen);
-                   if (!ready) {
-                     gtk_file_chooser_select_filename(c, file.c_str());
-                     return false;
-                   }
-                   gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_ACCEPT);
-                   return true;
-                 });
+    Chooser load([](GtkFileChooser*) {}, OpenFile(file));
     FileRequestDone = 0;
     SendMessage(MainWindowHandle, WindowRequest::LoadReplayDialog, 0, 0);
     EXPECT_TRUE(load.Ran());
@@ -152,18 +158,7 @@ TEST_F(ReplayRequestTest, ADamagedReplayIsRefusedAndNothingCloses) {
   SetMessageBoxShower(nullptr);  // the error box goes to the log instead of waiting for a click
   game_.WriteFile("user_data/rpl4/bad.rpl4_693", std::string("\xb5\x02\0\0", 4) + "junk");
   const std::string file = (fs::current_path() / "user_data" / "rpl4" / "bad.rpl4_693").string();
-  Chooser load([](GtkFileChooser*) {},
-               [&](GtkFileChooser* c) {
-                 gchar* chosen = gtk_file_chooser_get_filename(c);
-                 const bool ready = chosen && file == chosen;
-                 g_free(chosen);
-                 if (!ready) {
-                   gtk_file_chooser_select_filename(c, file.c_str());
-                   return false;
-                 }
-                 gtk_dialog_response(GTK_DIALOG(c), GTK_RESPONSE_ACCEPT);
-                 return true;
-               });
+  Chooser load([](GtkFileChooser*) {}, OpenFile(file));
   FileRequestDone = 0;
   SendMessage(MainWindowHandle, WindowRequest::LoadReplayDialog, 0, 0);
   EXPECT_EQ(FileRequestDone.load(), 1);
