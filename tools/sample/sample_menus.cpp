@@ -203,6 +203,12 @@ bool WriteMenus() {
   // Title, world map, challenge and options each play their own song of the Bgm table.
   system.screenMusic = {1, 2, 4, 5};
   system.screenMusicLoop = {1, 1, 1, 1};
+  // The hero has no special points: the status bar shows score, HP (red at its last point) and
+  // lives.
+  if (system.statusItems.size() > 3) {
+    system.statusItems[2].warningThreshold = 1;
+    system.statusItems[3].shown = 0;
+  }
   system.livesOnWorldMap = 1;
   system.bestScoreOnWorldMap = 1;
   system.totalScoreOnMapMenu = 1;
