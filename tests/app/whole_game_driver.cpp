@@ -29,6 +29,8 @@
 #include "scene/frame_steps.h"
 #include "scene/scene_manager.h"
 #include "scenes/menu_cursor.h"
+#include "support/main_thread_stand_in.h"
+#include "support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -89,25 +91,14 @@ bool PutSampleGame(const std::string& gameDir, int direct3D) {
 
 Session::Session() {
   g_session = this;
-  SystemIni = SystemIniSettings{};
-  TestPlay = 0;
-  SceneManager.CurrentScene = SceneManager.PreviousScene = SceneManager.GameKind = 0;
-  SceneManager.RankingsOn = SceneManager.TitleItem = SceneManager.NextScene = 0;
-  SceneManager.ChallengeRow = SceneManager.ChallengeTopRow = 0;
-  SceneManager.CurrentBgm = 0;
-  OptionData.SetDefaults();
-  CurrentStage.stagePath.clear();
-  ResetCloseSequence();
+  ResetProgramGlobals();
   EnsureMessageQueue();
   ReleaseAllKeys();
-  InstallEventHooks();
-  realWindow_ = CreateMainWindow();
+  realWindow_ = run_.OpenWindow();
   if (!realWindow_) {
     Fail("no main window");
     return;
   }
-  createdWindow_ = true;
-  MainWindowHandle = realWindow_;
   if (!InitGame("", SW_SHOWNORMAL)) {
     Fail("start-up failed");
     return;
@@ -149,15 +140,8 @@ Session::~Session() {
       std::this_thread::yield();
     handThread_.join();
   }
-  if (createdWindow_) {
-    UnInitGame();
-    DestroyMainWindow();
-    ReleaseMainWindow();
-    RemoveEventHooks();
-  }
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  run_.End();
+  MainThreadStandIn::TakeQueued();
   MainWindowHandle = nullptr;
   ResetCloseSequence();
   ResetMenuCursor();

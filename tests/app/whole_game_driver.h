@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/win_types.h"
+#include "support/program_run.h"
 
 class PlayScene;
 
@@ -135,7 +136,7 @@ class Session {
   void AnswerRankingView();
 
   bool started_ = false;
-  bool createdWindow_ = false;
+  ProgramRun run_;
   HWND realWindow_ = nullptr;
   std::atomic<HWND> handWindow_{nullptr};
   std::atomic<DWORD> handThreadId_{0};
