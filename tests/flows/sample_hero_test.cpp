@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "play/play_harness.h"
@@ -15,8 +14,6 @@
 #include "records/stage_data.h"
 #include "records/system_data.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr std::uint16_t kLeft = 1, kRight = 2, kButton1 = 1, kButton2 = 2;
@@ -24,19 +21,7 @@ constexpr std::uint16_t kLeft = 1, kRight = 2, kButton1 = 1, kButton2 = 2;
 class SampleHero : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path sample = fs::path(VELMAROTH_GAME_DIR) / "default";
-    ASSERT_TRUE(fs::exists(sample / ".sample-built")) << "build the sample_project target first";
-    fs::copy(sample, "data", fs::copy_options::recursive);
-    globals_.Keep(ProjectDatabase);
-    globals_.Keep(SystemData);
-    globals_.Keep(CommonPalette);
-    globals_.Keep(WriteVersion);
-    globals_.Keep(StripCR);
-    WriteVersion = 693;
-    StripCR = 1;
-    ASSERT_EQ(LoadDatabase(ProjectDatabase), 1);
-    ASSERT_EQ(SystemData.LoadFile(PathTable[kPathSystemData]), 1);
-    ASSERT_EQ(CommonPalette.LoadFile(PathTable[kPathCommonPalette]), 1);
+    ASSERT_NO_FATAL_FAILURE(playtest::LoadSampleProject(globals_));
     ASSERT_EQ(CurrentStage.LoadFile("data\\stg4\\Stage01.stg4_000"), 1);
     CurrentStage.showStageBanner = 0;
     CurrentStage.showSecondBanner = 0;

@@ -15,6 +15,8 @@
 #include "play/replays.h"
 #include "records/common_palette.h"
 #include "records/database.h"
+#include "records/project_paths.h"
+#include "records/record_base.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "runtime/player_input.h"
@@ -194,6 +196,22 @@ CommandRecord AddScoreCommand(int amount) {
   c.params[5] = kAssignAdd;
   c.params[7] = amount;
   return c;
+}
+
+void LoadSampleProject(SavedGlobals& globals) {
+  const fs::path sample = fs::path(VELMAROTH_GAME_DIR) / "default";
+  ASSERT_TRUE(fs::exists(sample / ".sample-built")) << "build the sample_project target first";
+  fs::copy(sample, "data", fs::copy_options::recursive);
+  globals.Keep(ProjectDatabase);
+  globals.Keep(SystemData);
+  globals.Keep(CommonPalette);
+  globals.Keep(WriteVersion);
+  globals.Keep(StripCR);
+  WriteVersion = kCurrentDataVersion;
+  StripCR = 1;
+  ASSERT_EQ(LoadDatabase(ProjectDatabase), 1);
+  ASSERT_EQ(SystemData.LoadFile(PathTable[kPathSystemData]), 1);
+  ASSERT_EQ(CommonPalette.LoadFile(PathTable[kPathCommonPalette]), 1);
 }
 
 }  // namespace playtest

@@ -67,4 +67,9 @@ class PlayHarness {
 // An item command that adds `amount` to the score.
 CommandRecord AddScoreCommand(int amount);
 
+// Copies the built sample project into "data" (the test's own folder) and loads its database,
+// system data and common palette as the program's start does; `globals` keeps what this
+// changes. Call it under ASSERT_NO_FATAL_FAILURE.
+void LoadSampleProject(SavedGlobals& globals);
+
 }  // namespace playtest

@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/project_paths.h"
 #include "records/system_data.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,17 +20,7 @@ constexpr int kHero = 1, kSlime = 2, kCannon = 4, kGolem = 5;
 class SampleCombat : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path sample = fs::path(VELMAROTH_GAME_DIR) / "default";
-    ASSERT_TRUE(fs::exists(sample / ".sample-built")) << "build the sample_project target first";
-    fs::copy(sample, "data", fs::copy_options::recursive);
-    globals_.Keep(ProjectDatabase);
-    globals_.Keep(SystemData);
-    globals_.Keep(CommonPalette);
-    WriteVersion = 693;
-    StripCR = 1;
-    ASSERT_EQ(LoadDatabase(ProjectDatabase), 1);
-    ASSERT_EQ(SystemData.LoadFile(PathTable[kPathSystemData]), 1);
-    ASSERT_EQ(CommonPalette.LoadFile(PathTable[kPathCommonPalette]), 1);
+    ASSERT_NO_FATAL_FAILURE(playtest::LoadSampleProject(globals_));
     StageData& stage = play_.Stage(30, 15, 2);
     stage.playerInvincibleFrames = 60;
     play_.Block(0, 12, 30, 3);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "play_harness.h"
@@ -13,25 +12,14 @@
 #include "records/stage_loading.h"
 #include "records/system_data.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 class SampleStagePlay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SampleStagePlay, SetsUpAndPlays) {
   playtest::PlayHarness play;
-  const fs::path sample = fs::path(VELMAROTH_GAME_DIR) / "default";
-  ASSERT_TRUE(fs::exists(sample / ".sample-built")) << "build the sample_project target first";
-  fs::copy(sample, "data", fs::copy_options::recursive);
   SavedGlobals g;
-  g.Keep(SystemData);
-  g.Keep(CommonPalette);
-  WriteVersion = 693;
-  StripCR = 1;
-  ASSERT_EQ(LoadDatabase(ProjectDatabase), 1);
-  ASSERT_EQ(SystemData.LoadFile(PathTable[kPathSystemData]), 1);
-  ASSERT_EQ(CommonPalette.LoadFile(PathTable[kPathCommonPalette]), 1);
+  ASSERT_NO_FATAL_FAILURE(playtest::LoadSampleProject(g));
   SystemData.recordReplays = 0;
   ASSERT_EQ(LoadStageFile(GetParam().c_str(), 1, &StageOriginal), 1) << GetParam();
 

@@ -2,7 +2,6 @@
 // own background pictures, whichever way it is entered.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,6 @@
 #include "records/system_data.h"
 #include "scene/scene_manager.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int kBackgroundSurface = 55;
@@ -26,15 +23,7 @@ class StagePicturesBetweenStages : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(play_.LayerStarted());
-    const fs::path sample = fs::path(VELMAROTH_GAME_DIR) / "default";
-    ASSERT_TRUE(fs::exists(sample / ".sample-built")) << "build the sample_project target first";
-    fs::copy(sample, "data", fs::copy_options::recursive);
-    globals_.Keep(SystemData);
-    globals_.Keep(CommonPalette);
-    globals_.Keep(ProjectDatabase);
-    ASSERT_EQ(LoadDatabase(ProjectDatabase), 1);
-    ASSERT_EQ(SystemData.LoadFile(PathTable[kPathSystemData]), 1);
-    ASSERT_EQ(CommonPalette.LoadFile(PathTable[kPathCommonPalette]), 1);
+    ASSERT_NO_FATAL_FAILURE(playtest::LoadSampleProject(globals_));
     SystemData.recordReplays = 0;
   }
 
