@@ -6,6 +6,7 @@
 // on time.
 #include <benchmark/benchmark.h>
 
+#include "bench_stage.h"
 #include "actors/shot_object.h"
 #include "play/play_calls.h"
 #include "play/play_scene.h"
@@ -19,31 +20,13 @@ namespace {
 constexpr int kCharacters = 300;
 constexpr int kPlatforms = 10;
 constexpr int kShots = 500;
-constexpr int kGroundRow = 50;
+constexpr int kGroundRow = benchstage::kGroundRow;
 
-// 500 x 100 tiles, the lower half solid; the hero and the characters stand on the ground.
+// The large stage with the hero and the characters standing on its ground.
 void BuildStage(int hitCheckLevel) {
-  CurrentStage = StageData();
-  CurrentStage.SetDefaults();
-  CurrentStage.width = 500;
-  CurrentStage.height = 100;
-  CurrentStage.outerBoundX = 500 * 32;
-  CurrentStage.outerBoundY = 100 * 32;
-  CurrentStage.hitCheckLevel = hitCheckLevel;
-  CurrentStage.timeLimitOn = 0;
-  CurrentStage.music = 0;
+  benchstage::BuildGroundStage(hitCheckLevel, [](int, int) -> std::int16_t { return 1; });
   CurrentStage.onScreenOnly = 0;  // every object takes part in the hits, the heaviest case
   for (StageSettingGroup& g : CurrentStage.groups) g.Set(0, 0, 0, 0, 0, 0, 0, 0);
-  CurrentStage.placedBlocks.reserve(25000);
-  for (int y = kGroundRow; y < 100; ++y)
-    for (int x = 0; x < 500; ++x) {
-      BlockDefinition b;
-      b.tileX = static_cast<int16_t>(x);
-      b.tileY = static_cast<int16_t>(y);
-      b.graphicNumber = 1;
-      b.hitKind = 1;
-      CurrentStage.placedBlocks.push_back(b);
-    }
   for (int i = 0; i <= kCharacters; ++i) {
     CharacterDefinition c;
     const bool platform = i > 0 && i <= kPlatforms;
@@ -60,10 +43,7 @@ void BuildStage(int hitCheckLevel) {
     for (FlowRecord& f : c.flows) f.commands.resize(6);
     CurrentStage.placedCharacters.push_back(c);
   }
-  StageOriginal.CopySettingsFrom(CurrentStage);
-  SystemData.recordReplays = 0;
-  SceneManager.TitleItem = 3;
-  if (PlayerInputs.empty()) PlayerInputs.resize(1);
+  benchstage::ReadyForPlay();
 }
 
 // Harmless shots of the hero: they meet the characters (the hit trigger fires) and are never
