@@ -214,6 +214,28 @@ void ResolveBlockCharaAxis(CharaObject& m, const std::vector<EnemyChara*>& block
   }
 }
 
+// A floating mover held at a stop on one side (`outward` is -1 for the left or top side, 1 for
+// the right or bottom), unless the block character draws away faster than the mover follows:
+// then that side's contact ends and the axis is resolved again.
+void HoldAtStop(CharaObject& m, const Stop& stop, int outward, bool vertical, int& contact,
+                const std::vector<EnemyChara*>& blocks) {
+  (vertical ? m.Ay : m.Ax) = 0;
+  const double v = vertical ? m.Vy : m.Vx;
+  if (outward * stop.speed <= 0 || outward * v > 0) {
+    if (vertical) {
+      m.Y = stop.at;
+      m.OnMovedY();
+    } else {
+      m.X = stop.at;
+      m.OnCharacter = 1;
+      m.OnMovedX();
+    }
+  } else {
+    contact = 0;
+    ResolveBlockCharaAxis(m, blocks, vertical);
+  }
+}
+
 int CollideFloating(CharaObject& m, const std::vector<EnemyChara*>& blocks) {
   const Box box = BoxOf(m);
   const double w = m.BoxWidth, h = m.BoxHeight;
@@ -249,48 +271,10 @@ int CollideFloating(CharaObject& m, const std::vector<EnemyChara*>& blocks) {
   const bool anyStop = st.left.set || st.right.set || st.top.set || st.bottom.set;
   if (m.MoveSubMode == 2) return anyStop ? 2 : 0;
 
-  if (st.left.set) {
-    m.Ax = 0;
-    if (st.left.speed >= 0 || m.Vx < 0) {
-      m.X = st.left.at;
-      m.OnCharacter = 1;
-      m.OnMovedX();
-    } else {
-      m.ContactLeft = 0;  // the block character draws away
-      ResolveBlockCharaAxis(m, blocks, false);
-    }
-  }
-  if (st.right.set) {
-    m.Ax = 0;
-    if (st.right.speed <= 0 || m.Vx > 0) {
-      m.X = st.right.at;
-      m.OnCharacter = 1;
-      m.OnMovedX();
-    } else {
-      m.ContactRight = 0;
-      ResolveBlockCharaAxis(m, blocks, false);
-    }
-  }
-  if (st.top.set) {
-    m.Ay = 0;
-    if (st.top.speed >= 0 || m.Vy < 0) {
-      m.Y = st.top.at;
-      m.OnMovedY();
-    } else {
-      m.ContactTop = 0;
-      ResolveBlockCharaAxis(m, blocks, true);
-    }
-  }
-  if (st.bottom.set) {
-    m.Ay = 0;
-    if (st.bottom.speed <= 0 || m.Vy > 0) {
-      m.Y = st.bottom.at;
-      m.OnMovedY();
-    } else {
-      m.ContactBottom = 0;
-      ResolveBlockCharaAxis(m, blocks, true);
-    }
-  }
+  if (st.left.set) HoldAtStop(m, st.left, -1, false, m.ContactLeft, blocks);
+  if (st.right.set) HoldAtStop(m, st.right, 1, false, m.ContactRight, blocks);
+  if (st.top.set) HoldAtStop(m, st.top, -1, true, m.ContactTop, blocks);
+  if (st.bottom.set) HoldAtStop(m, st.bottom, 1, true, m.ContactBottom, blocks);
   return 0;
 }
 
