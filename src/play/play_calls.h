@@ -1,7 +1,5 @@
 // What the play frame, stage set-up and the character core call in the other areas of stage
-// play. Each area defines its functions in its own files; until it does, play/pending_<area>.cpp
-// holds a least form that says what it leaves out (delete the entry there when the real one
-// lands).
+// play; each area defines its functions in its own files.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -10,7 +8,7 @@
 #include "play/play_scene.h"
 #include "records/stage_data.h"
 
-// ---- flows: flow runtime and conditions (pending_flows.cpp) ----
+// ---- flows: flow runtime and conditions ----
 // Clears the once-per-frame trigger flags of a character's flows.
 void ResetFlowTriggerFlags(CharaObject& chara);
 // Starts the flows of the trigger whose start conditions hold.
@@ -20,7 +18,7 @@ void InsertFlows(CharaObject& chara);
 // The status condition (condition kind 4) for its subject.
 bool EvaluateStatusCondition(const ConditionRecord& condition, CharaObject* subject);
 
-// ---- flows: the hero's drawing (pending_flows.cpp) ----
+// ---- flows: the hero's drawing ----
 // The hero through the character drawing, then its hit-box display.
 void DrawHero(HeroChara& hero, DDSURFACEDATA* target, int frozen);
 // The limited view of the hero's definition, over the whole target.
@@ -51,7 +49,7 @@ void DrawCarriedItemIcon(EnemyChara& chara, DDSURFACEDATA* target, int frozen);
 int ItemLayer(const ItemObject& item);
 int ShotLayer(const ShotObject& shot);
 
-// ---- draw: stage drawing, effects, overlays, pictures, pause loop (pending_drawing.cpp) ----
+// ---- draw: stage drawing, effects, overlays, pictures, pause loop ----
 // The whole stage picture into BackBuffer. frozen 1: nothing advances (every state but Playing).
 void DrawStageFrame(int fromPlay, int frozen, int timeWarning, int bottomText);
 void SelectSpriteSurfaces();
@@ -72,7 +70,7 @@ void AddHitEffect(int effect, const double victim[4], const double attacker[4], 
 // The modal wait of the scene's pause request, on thPause; returns when it has ended.
 void PauseLoop();
 
-// ---- menus: run end, results, replays, rankings, play-scene menus (pending_menus.cpp) ----
+// ---- menus: run end, results, replays, rankings, play-scene menus ----
 void EndRun();
 int FinishStage();
 void RestoreRetryPoint(SaveData& progress, int mode);
