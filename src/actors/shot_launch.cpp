@@ -23,8 +23,8 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-// Map pixels of the stage's top-left corner: the map keeps a margin of ten tiles.
-constexpr int kMapMargin = 320;
+// Map pixels of the stage's top-left corner.
+constexpr int kMapMargin = kMapMarginTiles * 32;
 
 int Trunc(double v) { return static_cast<int>(v); }
 
