@@ -5,11 +5,11 @@
 #include "actors/chara_conditions.h"
 #include "actors/chara_drawing.h"
 #include "flows/flow_commands.h"
-#include "flows/flow_test_records.h"
 #include "flows/running_flow.h"
 #include "play/play_random.h"
-#include "play_harness.h"
 #include "records/database.h"
+#include "support/flow_test_records.h"
+#include "support/play_harness.h"
 #include "support/test_support.h"
 
 namespace {
