@@ -447,14 +447,12 @@ void HomingMoveCommand(CharaObject& c, CommandRunState& state) {
   bool aim = true;
   if (n > 0) {
     if (state.StepCounter == 0) {
-      state.RememberedPoints.clear();
-      state.RememberedPoints.emplace_back(tx, ty);
-    } else if (state.StepCounter % n == 0 && !state.RememberedPoints.empty()) {
-      const auto oldest = state.RememberedPoints.front();
-      state.RememberedPoints.pop_front();
-      state.RememberedPoints.emplace_back(tx, ty);
-      tx = oldest.first;
-      ty = oldest.second;
+      state.HasRememberedPoint = true;
+      state.RememberedX = tx;
+      state.RememberedY = ty;
+    } else if (state.StepCounter % n == 0 && state.HasRememberedPoint) {
+      std::swap(tx, state.RememberedX);
+      std::swap(ty, state.RememberedY);
     } else {
       aim = false;  // between re-aims the last velocity stays
     }
