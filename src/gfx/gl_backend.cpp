@@ -529,8 +529,7 @@ class GlBackEnd final : public DDBackEnd {
       // The alpha bit is the colour's alpha narrowed to one bit, like the channels.
       p = (p & 0x7FFF) | ((color >> 24) == 255 ? 0x8000u : 0);
     }
-    for (int j = y0; j < y1; ++j)
-      for (int i = x0; i < x1; ++i) WritePixel(lock.Row(j), i, lock.m_nBytes, p);
+    for (int j = y0; j < y1; ++j) FillPixelRow(lock.Row(j), x0, x1, lock.m_nBytes, p);
   }
 
   bool ClipCutsStretchedDestination() const override { return false; }

@@ -1,5 +1,6 @@
 #include "gfx/gpu_bridge.h"
 
+#include <algorithm>
 #include <cstring>
 
 int PixelFormatBytes(PixelFormat f) {
@@ -118,5 +119,19 @@ void WritePixel(std::uint8_t* row, int x, int bytes, DWORD p) {
     std::memcpy(row + x * 2, &v, 2);
   } else {
     std::memcpy(row + x * 4, &p, 4);
+  }
+}
+
+void FillPixelRow(std::uint8_t* row, int x0, int x1, int bytes, DWORD p) {
+  if (x1 <= x0) return;
+  const std::size_t n = static_cast<std::size_t>(x1 - x0);
+  if (bytes == 1) {
+    std::memset(row + x0, static_cast<int>(p & 255), n);
+  } else if (bytes == 2) {
+    std::uint16_t* r = reinterpret_cast<std::uint16_t*>(row) + x0;
+    std::fill_n(r, n, static_cast<std::uint16_t>(p));
+  } else {
+    std::uint32_t* r = reinterpret_cast<std::uint32_t*>(row) + x0;
+    std::fill_n(r, n, static_cast<std::uint32_t>(p));
   }
 }
