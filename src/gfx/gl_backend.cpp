@@ -582,6 +582,7 @@ class GlBackEnd final : public DDBackEnd {
   bool DrawQuads(DDSURFACEDATA* dst, DDSURFACEDATA* src, const DTVERTEX* vertices, int quadCount,
                  const DTSTAGE& stage) override {
     if (!dst || !vertices || quadCount <= 0) return false;
+    DDFlushQueuedQuads();  // drawn outside the queue: after what was queued before
     FollowAlias(dst);
     RedirectBackBuffer(dst);
     if (src) {
@@ -604,6 +605,7 @@ class GlBackEnd final : public DDBackEnd {
 
   // ---- Presentation ----
   int Present(int frameRate, int statistics, DDSURFACEDATA* statisticsSheet) override {
+    DDFlushQueuedQuads();
     if (lpDTCon->bVirtualBackBuffer) CopyVirtualBackBuffer();
     if (!DDVSync) {
       bool shown = statistics && statisticsSheet;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/dd_batch.h"
+
 int PixelFormatBytes(PixelFormat f) {
   switch (f) {
     case PixelFormat::Index8: return 1;
@@ -37,7 +39,10 @@ bool GpuCreateTexture(DDSURFACEDATA& sd, bool renderTarget) {
   return sd.lpDT->texture != 0;
 }
 
+// Every texture operation below first draws what an open batch has queued, so it sees (or
+// replaces) a texture holding everything drawn before it.
 void GpuReleaseTexture(DDSURFACEDATA& sd) {
+  DDFlushQueuedQuads();
   if (sd.lpDT && sd.lpDT->texture) {
     gldev::DeleteTexture(sd.lpDT->texture);
     sd.lpDT->texture = 0;
@@ -45,18 +50,24 @@ void GpuReleaseTexture(DDSURFACEDATA& sd) {
 }
 
 void GpuClear(DDSURFACEDATA& sd, int x, int y, int w, int h, DWORD argb) {
+  DDFlushQueuedQuads();
   if (sd.lpDT && sd.lpDT->texture) gldev::Clear(sd.lpDT->texture, x, y, w, h, argb);
 }
 
-void GpuFinish() { gldev::Finish(); }
+void GpuFinish() {
+  DDFlushQueuedQuads();
+  gldev::Finish();
+}
 
 void GpuDownload(DDSURFACEDATA& sd, std::vector<std::uint8_t>& pixels) {
+  DDFlushQueuedQuads();
   DTDATA& d = *sd.lpDT;
   pixels.resize(static_cast<size_t>(d.descWidth) * d.descHeight * PixelFormatBytes(d.format));
   if (d.texture) gldev::Download(d.texture, pixels.data());
 }
 
 void GpuUpload(DDSURFACEDATA& sd, const std::vector<std::uint8_t>& pixels) {
+  DDFlushQueuedQuads();
   if (sd.lpDT && sd.lpDT->texture) gldev::Upload(sd.lpDT->texture, pixels.data());
 }
 
