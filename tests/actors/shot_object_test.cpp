@@ -8,7 +8,7 @@
 #include "actors/enemy_chara.h"
 #include "actors/hero.h"
 #include "actors/shot_object.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "actors/chara_conditions.h"
 #include "play/play_random.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 
 namespace {
 
