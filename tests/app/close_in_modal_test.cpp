@@ -23,7 +23,7 @@
 #include "scenes/menu_scenes.h"
 #include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/encoding.h"
 #include "platform/path_layer.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 namespace {
 
