@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "actors/target_search.h"
+#include "flows/flow_runtime.h"
 #include "play/play_scene.h"
 #include "records/flow_records.h"
 #include "records/stage_data.h"
@@ -318,7 +319,8 @@ void SetupJump(CommandRunState& state, CharaObject& c, int) {
   const int height = Param(state, 2);
   state.Speed = c.JumpSpeedForHeight(height);
   const int tenths = JumpRiseTenths(height);
-  state.Command->useTime = static_cast<std::int16_t>(std::clamp(tenths, -32768, 32767));
+  const auto useTime = static_cast<std::int16_t>(std::clamp(tenths, -32768, 32767));
+  if (state.Command->useTime != useTime) WritableCommand(c, state).useTime = useTime;
   state.UseTime = SaturateInt(static_cast<double>(tenths) * SubSteps() * 6);
 }
 

@@ -12,8 +12,9 @@ class CommandRunState {
  public:
   double Vx = 0, Vy = 0;  // the command's velocity pair
   // The character's copy of the command record; linked again before every step (the lists of
-  // a character are copied with it).
-  CommandRecord* Command = nullptr;
+  // a character are copied with it). Read only: the copy may be shared with the definition and
+  // other characters (WritableCommand gives the character's own).
+  const CommandRecord* Command = nullptr;
   int Done = 0;
   int UseTime = 0;    // sub-steps
   int Remaining = 0;  // sub-steps; 0 = not started
