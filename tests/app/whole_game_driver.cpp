@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,10 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "gfx/bitmap_file.h"
+#include "gfx/dd_blit.h"
+#include "gfx/graphics.h"
+#include "gfx/surface_table.h"
 #include "platform/input_devices.h"
 #include "platform/messages.h"
 #include "platform/sdl_window.h"
@@ -62,6 +68,40 @@ void AnswerPause(PlayerInput& input, int pass, void*) {
 const char* SceneName(int kind) {
   static const char* const names[] = {"title", "world map", "map menu", "challenge select", "play", "options"};
   return kind >= 0 && kind < SCENE_KIND_COUNT ? names[kind] : "?";
+}
+
+// Scene states that fade in or out: their frames are dark on purpose.
+bool Fades(int kind, int state) {
+  if (state <= 0) return true;  // not entered yet, or fading in
+  switch (kind) {
+    case SCENE_TITLE:
+    case SCENE_WORLD_MAP: return state == 3;
+    case SCENE_MAP_MENU: return state == 4 || state == 6;  // back to the map leaves at once
+    case SCENE_CHALLENGE_SELECT:
+    case SCENE_OPTIONS: return state == 2;
+    case SCENE_PLAY: return state == PLAY_FADE_OUT;
+    default: return false;
+  }
+}
+
+// The screen the player sees: the scene, its state and how many menus stand open in it.
+std::string CurrentView() {
+  Scene* scene = SceneManager.SceneOf(SceneManager.CurrentScene);
+  if (!scene) return "";
+  return std::string(SceneName(SceneManager.CurrentScene)) + " " + std::to_string(scene->State) + "." +
+         std::to_string(MenuCursorStack.States.size());
+}
+
+// Pixels of the colour key a screen may show (a stray sprite edge), and what a drawn screen has.
+constexpr int kKeyedPixelsAllowed = 16;
+constexpr int kLeastColours = 4;
+constexpr int kLeastMeanLight = 24;
+
+// The sample's transparent colour: the first pixel of its palette picture, as start-up takes it.
+std::uint32_t KeyColour() {
+  BitmapImage palette;
+  if (!LoadBitmapFileOk(SurfaceFileTable[0].szFileName, palette) || palette.width <= 0) return 0xFF00FF;
+  return palette.At(0, 0) & 0xFFFFFF;
 }
 
 std::string Where() {
@@ -195,6 +235,7 @@ void Session::Frame(std::uint32_t keys) {
   // What the main thread does between frames: its queue (SDL events, the forwarded requests).
   MSG m;
   while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  LookAtNewScreens();
   HoldKeys(keys);
   input_.push_back(keys);
   ++frames_;
@@ -216,6 +257,57 @@ void Session::Frame(std::uint32_t keys) {
     lastPlayFrames_ = CurrentPlayScene->PlayFrames;
     if (onPlayingFrame) onPlayingFrame(*CurrentPlayScene);
   }
+}
+
+void Session::LookAtNewScreens() {
+  // What is presented now is what the player acts on: the last frame's drawing, in the view that
+  // frame ended in. A state often draws nothing on the frame that leaves it, so the first frame
+  // of a view may still show the one before it; the second shows its own.
+  const std::string view = CurrentView();
+  if (view != view_) {
+    view_ = view;
+    viewFrames_ = 0;
+  }
+  Scene* scene = SceneManager.SceneOf(SceneManager.CurrentScene);
+  if (++viewFrames_ > 2 || !scene || Fades(SceneManager.CurrentScene, scene->State)) return;
+  if (viewFrames_ == 1) looked_.push_back(view);
+  LookAtFrame(view);
+}
+
+bool Session::LookAtScreen(const std::string& name) {
+  looked_.push_back(name);
+  return LookAtFrame(name);
+}
+
+bool Session::LookAtFrame(const std::string& name) {
+  static const char* folder = std::getenv("VELMAROTH_WHOLE_GAME_FRAMES");
+  if (folder && *folder) {
+    static int written = 0;  // across sessions, so that the runs of a test program keep theirs
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d-", ++written);
+    std::string file = name;
+    std::replace(file.begin(), file.end(), ' ', '_');
+    DDSaveBackBufferPng((fs::path(folder) / (number + file + ".png")).string().c_str());
+  }
+  const int w = BackBuffer.nWidth, h = BackBuffer.nHeight;
+  std::vector<std::uint32_t> rgb(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
+  if (rgb.empty() || !DDReadSurfaceRgb(&BackBuffer, rgb.data(), w, h))
+    return Fail("the frame of " + name + " cannot be read");
+  if (keyColour_ == kNoKey) keyColour_ = KeyColour();
+  long keyed = 0, light = 0;
+  for (std::uint32_t p : rgb) {
+    keyed += p == keyColour_;
+    light += std::max({p >> 16 & 255, p >> 8 & 255, p & 255});
+  }
+  std::sort(rgb.begin(), rgb.end());
+  const long colours = std::unique(rgb.begin(), rgb.end()) - rgb.begin();
+  const long meanLight = light / static_cast<long>(w * h);
+  if (keyed > kKeyedPixelsAllowed)
+    return Fail("the " + name + " screen shows the colour key over " + std::to_string(keyed) + " pixels");
+  if (colours < kLeastColours || meanLight < kLeastMeanLight)
+    return Fail("the " + name + " screen is not drawn: " + std::to_string(colours) + " colours, mean light " +
+                std::to_string(meanLight));
+  return true;
 }
 
 void Session::Press(std::uint32_t keys) {
@@ -367,6 +459,17 @@ bool Session::QuitToTitle() {
   while (TopCursor().row != 0) Press(kUp);
   Press(kButton1);
   return ReachScene(SCENE_TITLE, 1);
+}
+
+bool Session::LookAtRankingOverlay() {
+  const std::string where = SceneName(SceneManager.CurrentScene);
+  if (GameProgress.rankingOverlay) return Fail("the rankings are shown over the " + where + " already");
+  Press(kButton3);
+  if (!GameProgress.rankingOverlay) return Fail("the ranking key shows no rankings over the " + where);
+  LookAtScreen(where + " rankings");
+  Press(kButton3);
+  if (GameProgress.rankingOverlay) return Fail("the ranking key does not hide the rankings over the " + where);
+  return failure_.empty();
 }
 
 void Session::PlayFrames(int n) {
@@ -592,7 +695,7 @@ bool PlayStory(Session& game, WholeGameRun* run) {
     if (!game.EnterMapStage(nodes[i]->column) || !game.PlayStage(kStageFrames, &outcome, i == 0)) return false;
     run->story.push_back(outcome);
     if (!game.ReachScene(SCENE_WORLD_MAP, 1)) return false;
-    if (i == 0 && (!game.SaveFromMapMenu(0) || !game.SetAutoSave(true))) return false;
+    if (i == 0 && (!game.SaveFromMapMenu(0) || !game.SetAutoSave(true) || !game.LookAtRankingOverlay())) return false;
   }
   if (!game.SavedReplays().empty()) run->replay = game.SavedReplays().front();
   if (!game.MapMenuToTitle()) return false;
@@ -623,7 +726,7 @@ bool PlayChallenge(Session& game, WholeGameRun* run) {
             900, "the next stage of the series or the challenge select"))
       return false;
   }
-  if (!game.ReachScene(SCENE_CHALLENGE_SELECT, 1)) return false;
+  if (!game.ReachScene(SCENE_CHALLENGE_SELECT, 1) || !game.LookAtRankingOverlay()) return false;
   game.Press(kButton2);
   return game.ReachScene(SCENE_TITLE, 1);
 }

@@ -13,6 +13,11 @@
 // load takes the file the script names, the ranking view is closed with decide. Messages that
 // wait for a key (the pause loop) are answered by pressing and releasing decide.
 //
+// Every screen the player meets is looked at: on the first two frames of each scene state (but
+// fades) and of each menu depth the presented frame must show the colour key over no more than a
+// few pixels and be drawn (lit, several colours), or the session fails there. With
+// VELMAROTH_WHOLE_GAME_FRAMES=<folder> every frame looked at is also written there as a PNG.
+//
 // Every wait is bounded; a method that fails returns false and Failure() says where and why.
 // The driver needs no test framework, so the benchmark runs the same script.
 #pragma once
@@ -71,6 +76,8 @@ class Session {
 
   bool Started() const { return started_; }
   const std::string& Failure() const { return failure_; }
+  // Fails the session (the first failure is kept, with the frame and the scene); returns false.
+  bool Fail(const std::string& text);
   int FrameCount() const { return frames_; }
 
   // One frame with these keys held; a press is one frame held and one released.
@@ -98,6 +105,9 @@ class Session {
   bool SetRankingEntryMode(int mode);
   // The challenge select: the stage at that row started.
   bool StartChallenge(int row);
+  // On the world map or the challenge select: the rankings shown with the ranking key (C),
+  // looked at, and hidden again.
+  bool LookAtRankingOverlay();
 
   // From the running stage's pause menu back to the title.
   bool QuitToTitle();
@@ -113,6 +123,13 @@ class Session {
 
   // The scenes entered so far, in order (a scene kind each time the current scene changed).
   const std::vector<int>& ScenesEntered() const { return scenes_; }
+
+  // The screens looked at so far, in order ("options 1.2": scene, state, menu depth; or the name
+  // given to LookAtScreen).
+  const std::vector<std::string>& ScreensLookedAt() const { return looked_; }
+  // Looks at the frame drawn last as at a screen of that name (a view that has no state of its
+  // own, such as an overlay); false, and the session failed, when it is not drawn.
+  bool LookAtScreen(const std::string& name);
 
   // Replays written by F1 during this session (paths as the program names them).
   const std::vector<std::string>& SavedReplays() const { return savedReplays_; }
@@ -132,8 +149,9 @@ class Session {
  private:
   static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   std::uint32_t PlayKeys(const PlayScene& scene);
-  bool Fail(const std::string& text);
   void AnswerRankingView();
+  void LookAtNewScreens();
+  bool LookAtFrame(const std::string& name);
 
   bool started_ = false;
   ProgramRun run_;
@@ -145,6 +163,11 @@ class Session {
   int frames_ = 0;
   std::vector<std::uint32_t> input_;
   std::vector<int> scenes_;
+  std::vector<std::string> looked_;
+  std::string view_;  // the screen of the last frame
+  int viewFrames_ = 0;
+  static constexpr std::uint32_t kNoKey = 0xFFFFFFFF;
+  std::uint32_t keyColour_ = kNoKey;
   std::vector<std::string> savedReplays_;
   std::string replayToLoad_;
   std::thread rankingAnswer_;
@@ -163,19 +186,20 @@ bool ParseInputText(const std::string& text, std::vector<std::uint32_t>* keys);
 
 // What the whole-game script went through.
 struct WholeGameRun {
-  std::vector<StageOutcome> story;      // each world-map node's stage, in map order
-  std::vector<StageOutcome> challenge;  // the challenge series of the first row
+  std::vector<StageOutcome> story;        // each world-map node's stage, in map order
+  std::vector<StageOutcome> challenge;    // the challenge series of the first row
   std::vector<int> clearedAfterContinue;  // the nodes' clear switches read back from the save
   int scoreAfterContinue = 0;             // the total score read back from the save
-  std::string replay;                   // the replay saved on the first stage's result
+  std::string replay;                     // the replay saved on the first stage's result
 };
 
 // The scripts the tests and the benchmark run. The story: a new story with every world-map stage
-// played in map order, saved to slot 1 after the first (whose result saves its replay) and
-// auto-saved after the others; back to the title and continued from slot 1; back to the title.
-// The challenge: the options' entry mode set to the fixed name, then the first challenge series
-// played through, its run entered in the rankings with F3; back at the title. The whole game is
-// both, one after the other.
+// played in map order, saved to slot 1 after the first (whose result saves its replay, and whose
+// rankings are looked at over the map) and auto-saved after the others; back to the title and
+// continued from slot 1; back to the title. The challenge: the options' entry mode set to the
+// fixed name, then the first challenge series played through, its run entered in the rankings
+// with F3, the select's ranking overlay looked at; back at the title. The whole game is both,
+// one after the other.
 bool PlayStory(Session& game, WholeGameRun* run);
 bool PlayChallenge(Session& game, WholeGameRun* run);
 bool PlayWholeGame(Session& game, WholeGameRun* run);

@@ -34,6 +34,12 @@ std::string OnDisk(std::string path) {
   return path;
 }
 
+// Whether the run looked at a screen whose name starts so ("options 1." the options list).
+bool LookedAt(const wholegame::Session& game, const std::string& screen) {
+  const std::vector<std::string>& looked = game.ScreensLookedAt();
+  return std::any_of(looked.begin(), looked.end(), [&](const std::string& s) { return s.rfind(screen, 0) == 0; });
+}
+
 class WholeGame : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -80,6 +86,13 @@ TEST_P(WholeGame, TheStoryToItsEndSavedAndContinued) {
   }
   expected.insert(expected.end(), {SCENE_MAP_MENU, SCENE_TITLE, SCENE_WORLD_MAP, SCENE_MAP_MENU, SCENE_TITLE});
   EXPECT_EQ(game.ScenesEntered(), expected);
+
+  // Each screen was looked at as the player met it: the title's menu and save list, the map, its
+  // question and rankings, the map menu's lists and questions, the stage's banner, play and result.
+  for (const char* screen :
+       {"title 1.", "title 2.", "world map 1.", "world map 2.", "world map rankings", "map menu 1.", "map menu 2.",
+        "map menu 3.", "map menu 5.", "play 1.", "play 2.", "play 4."})
+    EXPECT_TRUE(LookedAt(game, screen)) << screen;
 }
 
 TEST_P(WholeGame, AChallengeSeriesEnteredInTheRankings) {
@@ -116,6 +129,8 @@ TEST_P(WholeGame, AChallengeSeriesEnteredInTheRankings) {
   const std::vector<int> expected = {SCENE_TITLE, SCENE_OPTIONS,          SCENE_TITLE,
                                      SCENE_CHALLENGE_SELECT, SCENE_PLAY, SCENE_CHALLENGE_SELECT, SCENE_TITLE};
   EXPECT_EQ(game.ScenesEntered(), expected);
+  for (const char* screen : {"options 1.1", "options 1.2", "challenge select 1.", "challenge select rankings"})
+    EXPECT_TRUE(LookedAt(game, screen)) << screen;
 }
 
 // Positions and score by playing frame of one attempt; a new attempt starts a new trace.
