@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/project_paths.h"
