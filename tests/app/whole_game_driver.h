@@ -63,6 +63,7 @@ struct StageOutcome {
   int frames = 0;         // displayed frames of play
   int misses = 0;         // lives lost on the way
   int score = 0;          // the run's score when it ended
+  int livesLeft = 0;      // the progress's lives left once the scene has left
   bool cleared = false;
   bool rankingEntered = false;  // F3 on its result entered the run's records
 };
@@ -111,6 +112,13 @@ class Session {
 
   // From the running stage's pause menu back to the title.
   bool QuitToTitle();
+  // Plays the running stage as a careless player (right held, never a jump) until a miss opens
+  // the continue menu or ends the game; fails when neither comes within frameLimit frames.
+  bool PlayUntilMissed(int frameLimit);
+  // The continue menu's row: 0 retry (the stage plays again), 1 back to the world map.
+  bool ChooseContinueRow(int row);
+  // The game-over screen left with decide, to the title.
+  bool LeaveGameOver();
   // Plays the running stage with the policy for that many playing frames (no more than that in
   // all, whatever the state): the policy's keys alone, nothing answered.
   void PlayFrames(int n);
@@ -135,6 +143,9 @@ class Session {
   const std::vector<std::string>& SavedReplays() const { return savedReplays_; }
   // The replay file the title's replay item will load.
   void ChooseReplayToLoad(const std::string& path) { replayToLoad_ = path; }
+  // The name the player types into the name dialog; empty keeps the name it opens with.
+  void ChooseNameToEnter(const std::string& name) { nameToEnter_ = name; }
+  int NameDialogsShown() const { return nameDialogs_.load(); }
 
   // Called with the play scene after every playing frame (PLAY_MAIN) while PlayStage runs or the
   // caller steps frames: positions and scores can be traced.
@@ -170,6 +181,8 @@ class Session {
   std::uint32_t keyColour_ = kNoKey;
   std::vector<std::string> savedReplays_;
   std::string replayToLoad_;
+  std::string nameToEnter_;
+  std::atomic<int> nameDialogs_{0};
   std::thread rankingAnswer_;
   // The policy's state.
   int jumpFrames_ = 0;
@@ -184,6 +197,23 @@ class Session {
 std::string InputText(const std::vector<std::uint32_t>& keys);
 bool ParseInputText(const std::string& text, std::vector<std::uint32_t>* keys);
 
+// A story game played into its end: lives left when each continue menu opened and when the game
+// was over, the continue rows chosen.
+struct GameOverRun {
+  std::vector<int> livesAtContinue;
+  std::vector<int> continueRows;
+  int livesAtGameOver = -1;
+  bool gameOver = false;
+};
+
+// One row of the options screen as the player reads it, and what deciding on it changed: "palette
+// set", "music", "sound volume", "entry mode", "ranking name" (through the name dialog), "back"
+// (to the title), or "" when nothing changed.
+struct OptionRow {
+  std::string label;
+  std::string changes;
+};
+
 // What the whole-game script went through.
 struct WholeGameRun {
   std::vector<StageOutcome> story;        // each world-map node's stage, in map order
@@ -191,6 +221,8 @@ struct WholeGameRun {
   std::vector<int> clearedAfterContinue;  // the nodes' clear switches read back from the save
   int scoreAfterContinue = 0;             // the total score read back from the save
   std::string replay;                     // the replay saved on the first stage's result
+  GameOverRun gameOver;                   // the whole game's first part
+  std::vector<OptionRow> options;         // its second
 };
 
 // The scripts the tests and the benchmark run. The story: a new story with every world-map stage
@@ -198,9 +230,17 @@ struct WholeGameRun {
 // rankings are looked at over the map) and auto-saved after the others; back to the title and
 // continued from slot 1; back to the title. The challenge: the options' entry mode set to the
 // fixed name, then the first challenge series played through, its run entered in the rankings
-// with F3, the select's ranking overlay looked at; back at the title. The whole game is both,
-// one after the other.
+// with F3, the select's ranking overlay looked at; back at the title. The whole game is a game
+// over, the options' rows, the story and the challenge, one after the other.
 bool PlayStory(Session& game, WholeGameRun* run);
+// A new story whose first stage is missed by the careless player until the game is over: the
+// first continue menu retries, the second goes back to the map, where the stage is entered
+// again; the game-over screen leads back to the title.
+bool PlayIntoGameOver(Session& game, GameOverRun* run);
+// The options screen opened from the title and each row tried: decide, then up on a value (and
+// cancel, which puts it back), or a name typed in the name dialog (and the old one typed again);
+// the back row last, which leaves to the title.
+bool ReadOptionRows(Session& game, std::vector<OptionRow>* rows);
 bool PlayChallenge(Session& game, WholeGameRun* run);
 bool PlayWholeGame(Session& game, WholeGameRun* run);
 

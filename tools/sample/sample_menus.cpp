@@ -216,6 +216,12 @@ bool WriteMenus() {
     system.statusItems[2].warningThreshold = 1;
     system.statusItems[3].shown = 0;
   }
+  // The options screen shows right of row i the value of option i (palette set, music, sound
+  // volume, entry mode, ranking name, back): the labels name those values.
+  static const char* const kOptionLabels[6] = {"256色パレット",    "BGM",   "効果音の音量", "ランキング登録",
+                                               "ランキング登録名", "もどる"};
+  system.optionsMenu.clear();
+  for (const char* label : kOptionLabels) system.optionsMenu.emplace_back(1, label);
   system.livesOnWorldMap = 1;
   system.bestScoreOnWorldMap = 1;
   system.totalScoreOnMapMenu = 1;
