@@ -275,7 +275,10 @@ TEST_F(GlOnly, SortedBatchDrawsUnregisteredThenRegisteredInRegistrationOrder) {
     DDBltFast(&BackBuffer, 0, 0, 2, 2, &b, 0, 0, 0);
     DDBltFast(&BackBuffer, 0, 0, 2, 2, &a, 0, 0, 0);
     DDBltFast(&BackBuffer, 0, 0, 2, 2, &c, 0, 0, 0);
-    EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0u) << "nothing is drawn before the batch ends";
+    if (sort)
+      EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0u) << "a sorted batch draws nothing before it ends";
+    else
+      EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0x0000CCu) << "a lock sees what was queued before it";
     DDEndBatch();
     // Sorted: c (unregistered), then a, then b; in call order: b, a, c.
     EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, sort ? 0x00BB00u : 0x0000CCu) << "sort " << sort;
@@ -292,6 +295,30 @@ TEST_F(GlOnly, SortedBatchDrawsUnregisteredThenRegisteredInRegistrationOrder) {
   DDEndBatch();
   EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0xAA0000u);
   for (auto* s : {&a, &b, &c}) DDReleaseSurface(s);
+}
+
+// Drawing outside the queue of a batch in call order (a fill, an effect quad, a processor copy)
+// lands where the calls put it, as on the software back end.
+TEST_F(GlOnly, DrawingOutsideTheQueueKeepsTheCallOrderOfAnUnsortedBatch) {
+  DDSURFACEDATA a, sys;
+  ASSERT_TRUE(DDCreateSurface(&a, 2, 2, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  ASSERT_TRUE(DDCreateSurface(&sys, 2, 2, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+  DDFillRectColor(&a, 0, 0, 2, 2, 0xFFAA0000);
+  DDFillRectColor(&sys, 0, 0, 2, 2, 0xFF00BB00);
+  DDFillRectColor(&BackBuffer, 0, 0, 4, 1, 0xFF000000);
+  DDBeginBatch(0);
+  DDBltFast(&BackBuffer, 0, 0, 2, 1, &a, 0, 0, 0);
+  DDFillRectColor(&BackBuffer, 0, 0, 1, 1, 0xFF0000CC);  // over the first blit
+  DDBltFast(&BackBuffer, 1, 0, 2, 1, &a, 0, 0, 0);       // over the fill's neighbour
+  DDBltFast(&BackBuffer, 2, 0, 2, 1, &sys, 0, 0, 0);     // a copy the processor makes
+  DDBltFast(&BackBuffer, 3, 0, 1, 1, &a, 0, 0, 0);
+  DDEndBatch();
+  EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0x0000CCu);
+  EXPECT_EQ(RawPixel(&BackBuffer, 1, 0) & 0xFFFFFF, 0xAA0000u);
+  EXPECT_EQ(RawPixel(&BackBuffer, 2, 0) & 0xFFFFFF, 0x00BB00u);
+  EXPECT_EQ(RawPixel(&BackBuffer, 3, 0) & 0xFFFFFF, 0xAA0000u);
+  DDReleaseSurface(&a);
+  DDReleaseSurface(&sys);
 }
 
 TEST_F(GlOnly, FillsOfNumberZeroAndOutOfRangeNumbers) {
