@@ -7,6 +7,7 @@
 #include "gfx/effect_colour.h"
 #include "gfx_fixture.h"
 #include "runtime/report_log.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -142,7 +143,10 @@ TEST_P(BackEndsAgree, TintedScriptSamePicture) {
 // 32 bits agree exactly (a tint within its rounding); at 16 bits the OpenGL textures hold 5-bit
 // green where the software screen holds 6 bits, so a channel may differ by one 5-bit step plus
 // the truncation of widening, and by one step more after a tint.
-INSTANTIATE_TEST_SUITE_P(Depths, BackEndsAgree, ::testing::Values(CompareCase{32, 0, 1}, CompareCase{16, 9, 12}));
+INSTANTIATE_TEST_SUITE_P(Depths, BackEndsAgree, ::testing::Values(CompareCase{32, 0, 1}, CompareCase{16, 9, 12}),
+                         [](const ::testing::TestParamInfo<CompareCase>& info) {
+                           return NumberName(info.param.bpp) + "bit";
+                         });
 
 class GlOnly : public ::testing::Test {
  protected:
