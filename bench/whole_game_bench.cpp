@@ -3,6 +3,8 @@
 // ranking entry, from the title back to the title. The figure is frames per second of the
 // script (start-up excluded); the frames are the program's own without the wait for the next
 // frame and without the present, so it shows how far the game logic and drawing run ahead of 60.
+// peak_resident_mb is the process's peak resident memory from the benchmark's start (the peak is
+// reset there), the music synthesiser and its SoundFont included.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../tests/app/whole_game_driver.cpp"
@@ -41,7 +44,19 @@ class RunFolder {
   fs::path previous_;
 };
 
+// Starts the process's peak resident memory again from what is resident now.
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double PeakResidentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;  // in kB
+  return 0;
+}
+
 void BM_WholeGameScriptSoftware(benchmark::State& state) {
+  ResetPeakResident();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const fs::path game = BuildFolder() / "game";
@@ -76,6 +91,7 @@ void BM_WholeGameScriptSoftware(benchmark::State& state) {
   }
   state.counters["frames"] = frames / static_cast<double>(state.iterations());
   state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
+  state.counters["peak_resident_mb"] = PeakResidentMb();
 }
 BENCHMARK(BM_WholeGameScriptSoftware)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -153,6 +153,8 @@ void StartFlowAnimations(CharaObject& chara) {
       for (const FrameStep& step : CheckedAt(AnimeFrames, entry.Anime))
         steps.push_back({step.image, step.duration, static_cast<std::uint8_t>(step.noInterrupt)});
       anime.Sequencer.Animations.push_back(std::move(steps));
+      // A command's own animation outranks the one-shot anime command while it plays.
+      anime.Priority = 1;
       anime.FramesToPlay = entry.FramesToPlay;
       anime.CommandTime = entry.CommandTime;
       anime.FlowSerial = flow.Serial;

@@ -229,12 +229,14 @@ int AimAngleToPoint(int x, int y, CharaObject& firer, const cEdShot& settings, S
   const double cy = CurrentPlayScene->VerticalCamera.Position;
   const ScrollDrift drift = CurrentScrollDrift();
   if ((drift.ActiveX() || drift.ActiveY()) && !settings.scrollSync && target->ScrollSync) {
-    // Lead the target: it keeps its place on screen while the shot does not.
+    // Lead the target: it keeps its place on screen while the shot drifts off with the map, so
+    // the target is the mover and the intercept is solved at the shot's speed, as the aim
+    // guidance does.
     const double b = CurrentStage.subStepsD > 0 ? CurrentStage.subStepsD : 1;
     const double s = (settings.speed + settings.speedStep * spawn.volleyIndex) * 0.1 / b;
     double vx = 0, vy = 0;
     int direction = 0;
-    AimVelocity(vx, vy, direction, kMoverUnsynced, x - Trunc(cx), y - Trunc(cy),
+    AimVelocity(vx, vy, direction, kMoverSynced, x - Trunc(cx), y - Trunc(cy),
                 target->ScreenLeft + (target->PictureWidth >> 1), target->ScreenTop + (target->PictureHeight >> 1), s,
                 false, true, false, drift);
     spawn.speed = std::sqrt(vx * vx + vy * vy) * b;

@@ -180,8 +180,8 @@ int ShotObject::UpdateShot() {
   Vx = scrollX;
   if (Floating) Vy = scrollY;
   RunShotGuidance(*this);
-  // The acceleration is added once per sub-step: a falling shot (no longer floating) gains its
-  // vertical acceleration in ShotStepY only.
+  // A falling shot (no longer floating) keeps its vertical velocity from step to step, so it
+  // gains its vertical acceleration in ShotStepY only: adding it here too would double it.
   if (Accelerating) {
     BaseVx += Ax;
     if (Floating) BaseVy += Ay;
@@ -193,9 +193,12 @@ int ShotObject::UpdateShot() {
     --LifeCounter;
   }
   if (Vx != 0) Facing = Vx >= 0 ? 1 : 0;
+  // The range counter holds the moves left, as the life counter does: a counter already at 0
+  // ends the flight, so a shot slowed to one frame still makes its moves.
   if (Settings.rangeLimit) {
-    if (RangeCounter > 0) --RangeCounter;
-    if (RangeCounter == 0) {
+    if (RangeCounter > 0) {
+      --RangeCounter;
+    } else {
       if (!Settings.stopAtRange) return 1;
       BaseVx = BaseVy = 0;
       Settings.guidance = 0;
@@ -209,7 +212,9 @@ int ShotObject::UpdateShot() {
 }
 
 int ShotObject::ShotStepX() {
-  // The horizontal acceleration went into the base velocity in UpdateShot.
+  // On top of the base velocity's gain in UpdateShot; vx is set again at every update, so this
+  // term does not build up.
+  if (Ax != 0) Vx += Ax;
   if (Vx != 0) {
     const double t = CurrentStage.terminalSpeedPerSubStep;
     if (t > 0) Vx = std::clamp(Vx, -t, t);
@@ -220,7 +225,7 @@ int ShotObject::ShotStepX() {
 }
 
 int ShotObject::ShotStepY() {
-  if (!Floating && Ay != 0) Vy += Ay;
+  if (Ay != 0) Vy += Ay;
   if (Vy != 0) {
     ApplyVelocityY(2);
     ClampY(2);

@@ -8,6 +8,7 @@
 #include "app/window_placement.h"
 #include "records/system_ini.h"
 #include "gfx/graphics.h"
+#include "platform/gtk_dialog.h"
 #include "platform/sdl_window.h"
 #include "records/database.h"
 #include "records/project_paths.h"
@@ -141,6 +142,15 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (InitDone.load() && DDWindowed) DDPresentWindow();
       return 0;
     case WM_CLOSE:
+      if (ModalRunActive()) {
+        // Asked inside a dialog, file chooser or box of ours: that run ends as a cancel, the
+        // request that opened it is answered, and the close comes back to the outer loop,
+        // where no Send is left waiting on this thread.
+        TraceLine("WM_CLOSE in a modal run");
+        CancelModalRuns();
+        PostMessage(window, WM_CLOSE, 0, 0);
+        return 0;
+      }
       CloseSequence();
       return 0;
     case WM_ACTIVATEAPP:

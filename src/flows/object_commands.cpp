@@ -341,6 +341,7 @@ int RunAnimeCommand(CharaObject& chara, const CommandRecord& c) {
   for (const FrameStep& step : frames)
     steps.push_back({step.image, step.duration, static_cast<std::uint8_t>(step.noInterrupt)});
   anime.Sequencer.Animations.push_back(std::move(steps));
+  anime.Priority = 0;  // shown while no scheduled animation of a flow plays
   // Keyed by the acting flow, so pausing or removing that flow reaches it; an item's has none.
   const PlayScene* s = CurrentPlayScene;
   anime.FlowSerial = s && s->CurrentChara == &chara && s->CurrentRunningFlow ? s->CurrentRunningFlow->Serial : -1;

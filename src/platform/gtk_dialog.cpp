@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -481,11 +482,40 @@ bool GtkAvailable() {
   return state == 1;
 }
 
+namespace {
+int g_modalDepth = 0;  // modal loops running on the dialog thread
+std::atomic<bool> g_modalCancelled{false};
+
+// Ends what is still open as a cancel: the dialogs with result 0, as their own close button would
+// leave them.
+void EndRunningDialogs() {
+  for (Dialog* d : RunningDialogs) {
+    if (!d->ended) {
+      d->ended = true;
+      d->result = 0;
+    }
+  }
+}
+}  // namespace
+
+bool ModalRunActive() { return g_modalDepth > 0; }
+
+void CancelModalRuns() {
+  g_modalCancelled.store(true);
+  EndRunningDialogs();
+}
+
+bool ModalRunsCancelled() { return g_modalCancelled.load(); }
+
+void ResetModalCancel() { g_modalCancelled.store(false); }
+
 void RunModalLoop(const bool& done) {
   EnsureMessageQueue();  // what the dialog posts to itself must find the queue
   bool quit = false;
   int quitCode = 0;
-  while (!done) {
+  ++g_modalDepth;
+  auto over = [&] { return done || g_modalCancelled.load(); };
+  while (!over()) {
     bool busy = false;
     // One toolkit round, then the queue: neither starves the other.
     if (GtkAvailable() && gtk_events_pending()) {
@@ -493,7 +523,8 @@ void RunModalLoop(const bool& done) {
       busy = true;
     }
     MSG msg;
-    while (!done && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // Checked before every message: what the close posts after cancelling stays for the outer loop.
+    while (!over() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       busy = true;
       if (msg.message == WM_QUIT) {
         quit = true;
@@ -503,16 +534,13 @@ void RunModalLoop(const bool& done) {
       DispatchMessage(&msg);
     }
     if (quit) break;
-    if (!busy && !done) WaitMessageTimeout(2);
+    if (!busy && !over()) WaitMessageTimeout(2);
   }
+  --g_modalDepth;
+  if (g_modalCancelled.load()) EndRunningDialogs();
   // A quit that arrives during a modal run ends the run and stays for the outer loop.
   if (quit) {
-    for (Dialog* d : RunningDialogs) {
-      if (!d->ended) {
-        d->ended = true;
-        d->result = 0;
-      }
-    }
+    EndRunningDialogs();
     PostQuitMessage(quitCode);
   }
 }
@@ -523,6 +551,10 @@ void NotifyModalEnded() {
 }
 
 INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {
+  if (ModalRunsCancelled()) {
+    PlatformLog("dialog %u not shown (the program is closing): cancelled", static_cast<unsigned>(t.id));
+    return 0;
+  }
   EnsureMessageQueue();
   auto d = std::make_unique<Dialog>();
   d->tpl = &t;

@@ -116,10 +116,23 @@ BOOL ImmReleaseContext(HWND window, HIMC context);
 // Held state of a key while a dialog has the keyboard (bit 15 set when down).
 short DialogKeyState(int virtualKey);
 
-
-// Runs the toolkit and the thread's message queue until done is set (shared by the dialogs
-// and the file chooser).
+// Runs the toolkit and the thread's message queue until done is set or the modal runs are
+// cancelled (shared by the dialogs, the file chooser and the message boxes).
 void RunModalLoop(const bool& done);
+// True while a modal loop runs (on the dialog thread, the only one that runs them).
+bool ModalRunActive();
+// The close of the program: every running modal loop ends as a cancel (a dialog with result 0,
+// a file chooser with no file, a box with its cancel answer), and every later dialog, chooser
+// or box takes its cancel at once without showing.
+void CancelModalRuns();
+bool ModalRunsCancelled();
+void ResetModalCancel();  // for tests and a fresh start
+// The calling thread (the main thread) shows the message boxes from now on: a box asked for on
+// another thread is sent to it and waits for its answer, which is the box's cancel answer when
+// the close of the program has begun. Release before the thread's queue goes.
+void PrepareMessageBoxes();
+void ReleaseMessageBoxes();
+
 // After every dialog and file chooser: the game forgets the keys it saw go down, since their
 // releases went to the dialog.
 void NotifyModalEnded();

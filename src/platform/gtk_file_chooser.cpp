@@ -95,6 +95,10 @@ BOOL Run(FileDialogParams* params, bool save) {
     PlatformLog("file dialog not shown (no display): cancelled");
     return FALSE;
   }
+  if (ModalRunsCancelled()) {
+    PlatformLog("file dialog not shown (the program is closing): cancelled");
+    return FALSE;
+  }
   std::string title = Cp932ToUtf8(params->title ? params->title : "");
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,

@@ -148,7 +148,7 @@ void MidiRenderer::Detach(MidiStream* stream) {
 void MidiRenderer::MixInto(float* stereo, int frames, int rate) {
   std::lock_guard<std::mutex> guard(m_Lock);
   if (m_Streams.empty()) return;  // no song: the synthesiser stays out of the mix
-  if (!m_Sink->Available()) return;  // songs start once the synthesiser is made
+  if (!m_Sink->BeginPlay()) return;  // songs start once the synthesiser and their instruments are ready
   int done = 0;
   while (done < frames) {
     for (MidiStream* s : m_Streams) s->DispatchDue(rate, m_Sink);
@@ -159,6 +159,7 @@ void MidiRenderer::MixInto(float* stereo, int frames, int rate) {
     for (MidiStream* s : m_Streams) s->Advance(chunk);
     done += chunk;
   }
+  m_Sink->EndPlay();
 }
 
 MidiRenderer* ProgramMidiRenderer() {

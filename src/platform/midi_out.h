@@ -72,6 +72,24 @@ struct MIDIPROPTIMEDIV {
   DWORD dwTimeDiv = 0;
 };
 
+// A program change of a song: its channel, the bank selected on the channel before it (-1 when
+// the song has selected none yet: the bank the channel already has) and the program number.
+struct MidiProgramUse {
+  int channel = 0;
+  int bank = -1;
+  int program = 0;
+  bool operator==(const MidiProgramUse&) const = default;
+};
+
+// The instruments a song can select as it plays (a looping song's second time round included).
+struct MidiSongPrograms {
+  std::vector<MidiProgramUse> uses;
+  // Channels with a note before their first program change: they sound with the program the
+  // channel already has.
+  std::uint16_t notesBeforeAProgram = 0;
+  bool systemExclusive = false;  // the song sends some: a reset or a part's mode may change too
+};
+
 // Where scheduled events go; the synthesiser in the program, a recorder in tests.
 class MidiEventSink {
  public:
@@ -87,6 +105,13 @@ class MidiEventSink {
   // False while the sink is still being made (its SoundFont loading): songs then wait at their
   // start instead of running on unheard.
   virtual bool Available() const { return true; }
+  // The renderer plays the sink between these two, on the audio thread; when BeginPlay is false
+  // it leaves the sink alone and the songs wait (the sink is busy making itself ready).
+  virtual bool BeginPlay() { return Available(); }
+  virtual void EndPlay() {}
+  // Told before a song plays, off the audio thread, which instruments it selects, so that they
+  // are ready by its first note. The song waits (BeginPlay false) until they are.
+  virtual void PrepareSong(const MidiSongPrograms&) {}
 };
 
 class MidiStream;

@@ -1,4 +1,4 @@
-// Message boxes through SDL, and the SDL window they belong to.
+// Message boxes through SDL (where GTK cannot show them), and the SDL window they belong to.
 #include "platform/message_box.h"
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 
 #include "platform/encoding.h"
 #include "platform/sdl_context.h"
+#include "platform/toolkit_boxes.h"
 
 SDL_Window* g_SdlWindow = nullptr;
 
@@ -17,8 +18,6 @@ bool PlatformIsHeadless() {
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return !(x && *x) && !(w && *w);
 }
-
-namespace {
 
 // 0 when the box cannot be shown.
 int ShowSdlMessageBox(const char* text, const char* caption, UINT type) {
@@ -53,7 +52,3 @@ int ShowSdlMessageBox(const char* text, const char* caption, UINT type) {
   if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) return 0;
   return answer;
 }
-
-const bool kShowerInPlace = (SetMessageBoxShower(ShowSdlMessageBox), true);
-
-}  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/encoding.h"
+#include "platform/gtk_dialog.h"
 #include "platform/window_state.h"
 #include "platform/messages.h"
 #include "platform/sdl_context.h"
@@ -309,6 +310,7 @@ void PumpSdlEvents() {
 
 void InstallEventHooks() {
   g_eventThread = GetCurrentThreadId();
+  PrepareMessageBoxes();  // boxes of every thread are shown here, where a close can end them
   DWORD me = g_eventThread;
   SetQueuePumpHook(me, [] { PumpSdlEvents(); });
   SetQueueWakeHook(me, [me] {
@@ -335,6 +337,7 @@ void InstallEventHooks() {
 
 void RemoveEventHooks() {
   if (!g_eventThread) return;
+  ReleaseMessageBoxes();
   SetQueuePumpHook(g_eventThread, nullptr);
   SetQueueWakeHook(g_eventThread, nullptr);
   SetQueueWaitHook(g_eventThread, nullptr);

@@ -256,16 +256,12 @@ int ReplayHotKeys() {
     return 0;
   }
   RequestSound(1);
-  FileRequestDone.store(0);
-  SendMessage(MainWindowHandle, WindowRequest::SaveReplay, static_cast<WPARAM>(which), 0);
-  while (!FileRequestDone.load()) Sleep(1);
+  SendDialogRequest(WindowRequest::SaveReplay, static_cast<WPARAM>(which), FileRequestDone);
   return 1;
 }
 
 int RequestReplayLoad() {
-  FileRequestDone.store(0);
-  SendMessage(MainWindowHandle, WindowRequest::LoadReplayDialog, 0, 0);
-  while (!FileRequestDone.load()) Sleep(1);
+  SendDialogRequest(WindowRequest::LoadReplayDialog, 0, FileRequestDone);
   return FileRequestAccepted.load();
 }
 

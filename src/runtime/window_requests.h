@@ -27,6 +27,11 @@ extern std::atomic<int> NameDialogDone;
 extern std::atomic<int> FileRequestDone;
 extern std::atomic<int> FileRequestAccepted;
 
+// Sends a dialog or file request (NameDialog, LoadStageDialog, LoadReplayDialog, SaveReplay)
+// and waits for its done flag. Once the close has begun the main window answers without acting:
+// the request then ends at once, not done and not accepted. Returns whether it was done.
+bool SendDialogRequest(UINT request, WPARAM wParam, std::atomic<int>& done);
+
 // Posts WM_CLOSE to the main window: the program closes in order (threads, saves, log).
 void RequestClose();
 // Plays sound slot n (0..16 are the system sounds); returns once the main thread started it.

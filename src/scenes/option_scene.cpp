@@ -145,9 +145,7 @@ void OptionScene::Options() {
           return;
         }
         case OPTION_RANKING_NAME:
-          NameDialogDone.store(0);
-          SendMessage(MainWindowHandle, WindowRequest::NameDialog, 0, 0);
-          while (!NameDialogDone.load()) Sleep(1);
+          SendDialogRequest(WindowRequest::NameDialog, 0, NameDialogDone);
           DrawOptionList(ScreenSurface());
           DrawFrame();
           DrawAccessoryIcon(64, 0, 16, TopCursor().x, TopCursor().y);

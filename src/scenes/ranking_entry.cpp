@@ -30,9 +30,7 @@ void RegisterRanking(PlayScene& scene) {
     name = OptionData.rankingName;
   } else {
     scene.RankingName = GameProgress.rankingName;
-    NameDialogDone.store(0);
-    SendMessage(MainWindowHandle, WindowRequest::NameDialog, 0, 0);
-    while (!NameDialogDone.load()) Sleep(1);
+    SendDialogRequest(WindowRequest::NameDialog, 0, NameDialogDone);
     GameProgress.rankingName = scene.RankingName;
     name = scene.RankingName;
   }

@@ -100,9 +100,7 @@ int StartFromStageFile(const char* path, int mode) {
 bool LastStartWasReplay() { return lastStartWasReplay; }
 
 int RequestStageFileDialog() {
-  FileRequestDone.store(0);
-  SendMessage(MainWindowHandle, WindowRequest::LoadStageDialog, 0, 0);
-  while (!FileRequestDone.load()) Sleep(1);
+  SendDialogRequest(WindowRequest::LoadStageDialog, 0, FileRequestDone);
   return FileRequestAccepted.load();
 }
 

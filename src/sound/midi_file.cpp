@@ -238,3 +238,47 @@ void MidiFile::LoadMidiFile(const std::string& fileName) {
   }
   m_Image = ParseSmfHeader(bytes, fileName);
 }
+
+MidiSongPrograms ProgramsOfImage(const std::vector<BYTE>& image) {
+  MidiSongPrograms song;
+  if (image.size() < MIDI_IMAGE_EVENTS) return song;
+  const BYTE* bytes = image.data();
+  const std::size_t end =
+      std::min(image.size(), MIDI_IMAGE_EVENTS + static_cast<std::size_t>(Be32(bytes + MIDI_IMAGE_TRACK_LENGTH)));
+  int banks[16];
+  std::fill(std::begin(banks), std::end(banks), -1);
+  std::uint16_t programmed = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::size_t p = MIDI_IMAGE_EVENTS;
+    while (p < end) {
+      DWORD delta = 0;
+      int n = ReadVarLen(bytes + p, end - p, delta);
+      if (n == 0 || p + static_cast<std::size_t>(n) >= end) break;
+      p += static_cast<std::size_t>(n);
+      const BYTE status = bytes[p++];
+      if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
+        if (status == 0xFF && p++ >= end) break;
+        DWORD length = 0;
+        n = p < end ? ReadVarLen(bytes + p, end - p, length) : 0;
+        if (n == 0 || length > end - p - static_cast<std::size_t>(n)) break;
+        p += static_cast<std::size_t>(n) + length;
+        if (status != 0xFF) song.systemExclusive = true;
+        continue;
+      }
+      if (status < 0x80) break;  // the image writes every status; anything else is not an image
+      const std::size_t length = static_cast<std::size_t>(ChannelDataLength(status));
+      if (length > end - p) break;
+      const int channel = status & 0x0F;
+      if ((status & 0xF0) == 0xB0 && bytes[p] == 0x00) banks[channel] = bytes[p + 1] & 0x7F;
+      const std::uint16_t bit = static_cast<std::uint16_t>(1u << channel);
+      if ((status & 0xF0) == 0x90 && bytes[p + 1] != 0 && !(programmed & bit)) song.notesBeforeAProgram |= bit;
+      if ((status & 0xF0) == 0xC0) {
+        programmed |= bit;
+        const MidiProgramUse use{channel, banks[channel], bytes[p] & 0x7F};
+        if (std::find(song.uses.begin(), song.uses.end(), use) == song.uses.end()) song.uses.push_back(use);
+      }
+      p += length;
+    }
+  }
+  return song;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi_out.h"
 #include "platform/win_types.h"
 
 // Offsets of the format-0 image.
@@ -42,3 +43,8 @@ int ReadVarLen(const BYTE* bytes, std::size_t available, DWORD& value);
 // Writes a variable-length number; returns the bytes written (1..4), 0 above 0x0FFFFFFF
 // (the count alone: no caller needs the value back).
 int WriteVarLen(BYTE* out, DWORD value);
+
+// The program changes of a format-0 image with the bank each one selects from, for the
+// synthesiser to ready their instruments before the song plays. The song is read twice: a
+// looping song starts again with the banks its end left on the channels.
+MidiSongPrograms ProgramsOfImage(const std::vector<BYTE>& image);

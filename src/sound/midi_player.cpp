@@ -46,6 +46,8 @@ bool MidiPlayer::AtEnd() const {
 
 void MidiPlayer::OpenMidiStream(MidiRenderer* renderer) {
   std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  // The song's instruments are read now, on the synthesiser's worker; the song waits for them.
+  if (renderer) renderer->Sink()->PrepareSong(ProgramsOfImage(m_Image));
   m_NextBuffer = 0;
   for (int i = 0; i < MIDI_BUFFER_COUNT; ++i) {
     m_Blocks[i].assign(m_BufferSize, 0);

@@ -8,7 +8,7 @@
 
 #include "actors/chara_object.h"
 #include "play/play_scene.h"
-#include "flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "records/database.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "actors/target_search.h"
-#include "flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "play/play_scene.h"
 #include "records/stage_data.h"
 #include "records/user_data.h"

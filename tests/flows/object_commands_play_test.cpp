@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "play/overlays.h"
 #include "play/pause_loop.h"
-#include "play/play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/move_shot_settings.h"
 #include "records/user_data.h"

@@ -10,11 +10,11 @@
 
 #include "actors/chara_drawing.h"
 #include "actors/target_search.h"
-#include "flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "flows/flow_commands.h"
 #include "flows/movement_commands.h"
 #include "gfx/dd_device.h"
-#include "play/play_harness.h"
+#include "support/play_harness.h"
 #include "records/database.h"
 #include "records/user_data.h"
 #include "records/world_map.h"

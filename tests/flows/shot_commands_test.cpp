@@ -9,11 +9,11 @@
 
 #include "actors/enemy_chara.h"
 #include "actors/hero.h"
-#include "flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "flows/status_arithmetic.h"
 #include "flows/status_host.h"
 #include "platform/messages.h"
-#include "play/play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/stage_data.h"

@@ -7,9 +7,9 @@
 
 #include "actors/enemy_chara.h"
 #include "actors/hero.h"
-#include "flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "flows/flow_commands.h"
-#include "play/play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/stage_data.h"
 

@@ -11,10 +11,10 @@
 
 #include "actors/enemy_chara.h"
 #include "actors/hero.h"
-#include "../flows/flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "platform/messages.h"
 #include "play/play_calls.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 #include "records/user_data.h"
 #include "runtime/report_log.h"

@@ -13,7 +13,7 @@
 #include "flows/status_host.h"
 #include "platform/messages.h"
 #include "play/play_calls.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"
 #include "records/user_data.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/program_state.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/database.h"
 #include "records/effect_templates.h"
 #include "records/system_data.h"

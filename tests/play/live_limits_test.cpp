@@ -11,9 +11,9 @@
 
 #include "actors/hero.h"
 #include "flows/flow_commands.h"
-#include "flows/flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "flows/running_flow.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/stage_data.h"

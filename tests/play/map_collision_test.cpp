@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "play/map_collision.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/system_data.h"
 
 namespace {

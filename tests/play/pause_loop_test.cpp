@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "platform/messages.h"
 #include "play/overlays.h"
 #include "runtime/player_input.h"

@@ -4,13 +4,13 @@
 #include "platform/input_devices.h"
 #include "play/run_end.h"
 #include "play/run_progress.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "runtime/program_state.h"
 #include "scene/scene_manager.h"
 #include "scenes/menu_cursor.h"
-#include "scenes/request_probe.h"
+#include "support/request_probe.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "play/replays.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/project_paths.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "scene/scene_manager.h"
-#include "scenes/request_probe.h"
+#include "support/request_probe.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "runtime/player_input.h"
-#include "scenes/request_probe.h"
+#include "support/request_probe.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "play/replays.h"
 #include "play/run_progress.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "records/world_map.h"
 #include "scene/scene_manager.h"
 #include "scenes/rankings.h"
-#include "scenes/request_probe.h"
+#include "support/request_probe.h"
 #include "scenes/world_map_scene.h"
 #include "support/test_support.h"
 

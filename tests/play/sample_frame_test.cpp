@@ -9,7 +9,7 @@
 #include "actors/sprite_cells.h"
 #include "gfx/graphics.h"
 #include "play/overlays.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/effect_templates.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "play/live_limits.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/project_paths.h"

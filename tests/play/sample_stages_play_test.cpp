@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/project_paths.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "records/database.h"
 #include "records/effect_templates.h"
 

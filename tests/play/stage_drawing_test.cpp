@@ -4,7 +4,7 @@
 
 #include "runtime/program_state.h"
 #include "runtime/window_requests.h"
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "records/system_data.h"
 
 namespace {

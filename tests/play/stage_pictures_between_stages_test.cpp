@@ -7,7 +7,7 @@
 
 #include "gfx/graphics.h"
 #include "gfx/surface_table.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/project_paths.h"

@@ -11,7 +11,7 @@
 #include "actors/object_links.h"
 #include "play/map_collision.h"
 #include "play/play_random.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/system_data.h"
 #include "runtime/report_log.h"

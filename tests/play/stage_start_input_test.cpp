@@ -3,7 +3,7 @@
 // the same history as the attempt it recorded.
 #include <gtest/gtest.h>
 
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "runtime/player_input.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "records/user_data.h"
 #include "scene/scene_manager.h"
 #include "support/test_support.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 namespace {
 

@@ -43,6 +43,7 @@ TEST(GameSound, SampleProjectEffectsAndScreenMusicAreHeard) {
   PlayRequestedMusic(MUSIC_SLOT_TITLE, 1, "bgm\\Title.mid", 1);
   EXPECT_EQ(MusicManager.playingKinds[0], MUSIC_PLAYING_MIDI);
   if (MidiSynthReady()) {
+    WaitMidiSynth();  // the song waits for its instruments to be read
     float peak = 0;
     for (int i = 0; i < 20; ++i) peak = std::max(peak, PeakIn(4410));  // two seconds of the title song
     EXPECT_GT(peak, 0.01f);

@@ -142,6 +142,61 @@ TEST(MidiFile, VariableLengthNumbers) {
   EXPECT_EQ(ReadVarLen(five, 2, value), 0);  // runs out of bytes
 }
 
+// What the synthesiser is told to ready before a song plays: every program change with the bank
+// its channel has selected (-1: none yet), read through twice for a looping song.
+TEST(MidiFile, ProgramsOfTheImageWithTheirBanks) {
+  using Uses = std::vector<MidiProgramUse>;
+  struct Case {
+    const char* what;
+    std::string events;
+    Uses uses;
+    std::uint16_t notesBeforeAProgram;
+    bool sysex;
+  };
+  const Case cases[] = {
+      {"no program change", Bytes({0x00, 0x90, 0x3C, 0x64, 0x00, 0x92, 0x3C, 0x00}), {}, 0x0001, false},
+      {"a note before the channel's program change, none after it",
+       Bytes({0x00, 0x95, 0x3C, 0x64, 0x00, 0xC5, 0x07, 0x00, 0xC6, 0x07, 0x00, 0x96, 0x3C, 0x64}),
+       {{5, -1, 7}, {6, -1, 7}},
+       0x0020,
+       false},
+      {"a change without a bank select takes the channel's bank",
+       Bytes({0x00, 0xC3, 0x49, 0x00, 0xC3, 0x49}),
+       {{3, -1, 0x49}},
+       0,
+       false},
+      {"a bank select before the change, per channel; the least significant byte is not the bank",
+       Bytes({0x00, 0xB1, 0x00, 0x08, 0x00, 0xB1, 0x20, 0x05, 0x00, 0xC1, 0x04, 0x00, 0xC2, 0x04}),
+       {{1, 8, 4}, {2, -1, 4}},
+       0,
+       false},
+      {"a bank select after the change counts when the song plays again",
+       Bytes({0x00, 0xC4, 0x0A, 0x10, 0xB4, 0x00, 0x10, 0x00, 0xC4, 0x0B}),
+       {{4, -1, 10}, {4, 16, 11}, {4, 16, 10}},
+       0,
+       false},
+      {"percussion channel, meta events skipped, sysex noted",
+       Bytes({0x00, 0xFF, 0x01, 0x02, 'h', 'i', 0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0x00, 0xC9, 0x19}),
+       {{9, -1, 25}},
+       0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string image = Convert(Smf(0, 1, 96, Track(c.events + kEnd)));
+    ASSERT_FALSE(image.empty());
+    const MidiSongPrograms song = ProgramsOfImage(std::vector<BYTE>(image.begin(), image.end()));
+    EXPECT_EQ(song.uses, c.uses);
+    EXPECT_EQ(song.notesBeforeAProgram, c.notesBeforeAProgram);
+    EXPECT_EQ(song.systemExclusive, c.sysex);
+  }
+  // A cut image gives what it holds and stops.
+  const std::string image = Convert(Smf(0, 1, 96, Track(Bytes({0x00, 0xC0, 0x05, 0x00, 0xC1, 0x06}) + kEnd)));
+  std::vector<BYTE> cut(image.begin(), image.end() - 5);
+  EXPECT_EQ(ProgramsOfImage(cut).uses, (Uses{{0, -1, 5}}));
+  EXPECT_TRUE(ProgramsOfImage({}).uses.empty());
+}
+
 TEST(MidiFile, FileWrittenByAnOutsideMidiTool) {
   if (std::system("command -v csvmidi >/dev/null 2>&1") != 0) GTEST_SKIP() << "csvmidi (Debian package midicsv) is not installed";
   ScopedGameFolder folder;

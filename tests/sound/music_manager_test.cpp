@@ -162,6 +162,7 @@ TEST_F(MusicManagerTest, MidiNoteIsHeardAfterItsDeltaAndSilentAfterItsNoteOff) {
                                                    0x83, 0x00, 0xFF, 0x2F, 0x00})));
   SetMusicSlotFile(MUSIC_SLOT_STAGE, "bgm\\Note.mid");
   ASSERT_EQ(PlayMusicSlot(0, MUSIC_SLOT_STAGE, 0, 0, 1), 1);
+  WaitMidiSynth();                        // the song waits for its instrument to be read
   EXPECT_LT(PeakOfMix(20000), 1e-4f);     // 0 .. 0.45 s
   PeakOfMix(4000);                        // the attack
   EXPECT_GT(PeakOfMix(16000), 0.01f);     // 0.55 .. 0.9 s

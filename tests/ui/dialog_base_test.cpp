@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "scripted_dialog.h"
 #include "support/test_support.h"
 #include "ui/dialog_resources.h"

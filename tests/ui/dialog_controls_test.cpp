@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "platform/encoding.h"
 #include "platform/input_devices.h"
 #include "scripted_dialog.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "gfx/dd_device.h"
 #include "platform/encoding.h"
 #include "platform/path_layer.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "dialog_driver.h"
+#include "support/dialog_driver.h"
 #include "records/record_base.h"
 #include "records/system_data.h"
 #include "records/system_ini.h"

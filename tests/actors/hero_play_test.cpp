@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "flow_test_records.h"
-#include "play/play_harness.h"
+#include "support/flow_test_records.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 #include "records/user_data.h"
 

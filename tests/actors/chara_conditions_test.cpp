@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "actors/chara_conditions.h"
+#include "actors/chara_drawing.h"
+#include "flows/flow_commands.h"
+#include "flows/running_flow.h"
 #include "play/play_random.h"
-#include "play_harness.h"
+#include "records/database.h"
+#include "support/flow_test_records.h"
+#include "support/play_harness.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -94,6 +100,58 @@ TEST_F(CharaConditions, DistanceFrontHoldsAtTheCentreLineInBothFacings) {
   EXPECT_TRUE(CheckDistanceCondition(*chara_, circle));
   circle.constant = 6;
   EXPECT_FALSE(CheckDistanceCondition(*chara_, circle));
+}
+
+// The picture a character shows while animations run: a flow's scheduled ones outrank the
+// anime command's, and among them the one with the fewest frames left to play shows; once
+// every one has played its frames, the one that ran over the least.
+struct AnimeChoiceCase {
+  const char* what;
+  std::vector<int> scheduled;  // frames to play of the flow's animations, started in this order
+  bool commandAfter;           // the anime command starts one after them (the newest)
+  int wantImage;
+};
+
+TEST_F(CharaConditions, TheShownAnimationIsChosenByPriorityAndFramesLeft) {
+  SavedGlobals saved;
+  saved.Keep(AnimeFrames);
+  // Anime 0 (image 9) for the command; anime 1, 2 (images 3, 4) for the flow's schedule.
+  AnimeFrames = {{{9, 6, 0}, {-2, 0, 0}}, {{3, 6, 0}, {-2, 0, 0}}, {{4, 6, 0}, {-2, 0, 0}}};
+  const AnimeChoiceCase cases[] = {
+      {"the_flows_animation_over_a_newer_anime_command", {10}, true, 3},
+      {"an_ended_flow_animation_still_over_the_command", {0}, true, 3},
+      {"fewer_frames_left_shows_though_older", {4, 10}, false, 3},
+      {"fewer_frames_left_shows_when_newer", {10, 4}, false, 4},
+      {"both_played_the_one_over_by_less", {-1, -2}, false, 3},
+      {"the_anime_command_alone", {}, true, 9},
+  };
+  for (const AnimeChoiceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnemyChara& chara = *chara_;
+    chara.RunningAnimes.clear();
+    chara.RunningFlows.clear();
+    RunningFlow& flow = chara.RunningFlows.emplace_back();
+    flow.Serial = 77;
+    flow.Running = 1;
+    for (std::size_t i = 0; i < c.scheduled.size(); ++i) {
+      AnimeScheduleEntry e;
+      e.Anime = static_cast<int>(i) + 1;
+      e.FramesToPlay = c.scheduled[i];
+      flow.AnimeSchedule.push_back(e);
+    }
+    StartFlowAnimations(chara);
+    ASSERT_EQ(chara.RunningAnimes.size(), c.scheduled.size());
+    for (const RunningAnime& a : chara.RunningAnimes) EXPECT_EQ(a.Priority, 1);
+    if (c.commandAfter) {
+      CommandRecord command = flowtest::Command(kCommandRunAnime);
+      command.params = {0};
+      RunAnimeCommand(chara, command);
+      EXPECT_EQ(chara.RunningAnimes.front().Priority, 0);
+    }
+    EXPECT_EQ(CurrentCharaImage(chara, 1), c.wantImage);
+  }
+  chara_->RunningAnimes.clear();
+  chara_->RunningFlows.clear();
 }
 
 TEST(KeyCondition, Rules) {

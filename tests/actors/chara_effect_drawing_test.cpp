@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/chara_drawing.h"
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "records/database.h"
 #include "records/effect_templates.h"
 

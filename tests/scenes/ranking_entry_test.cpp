@@ -14,7 +14,7 @@
 #include "platform/message_box.h"
 #include "play/run_end.h"
 #include "play/run_progress.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
 #include "runtime/program_state.h"
@@ -24,7 +24,7 @@
 #include "scenes/rankings.h"
 #include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 namespace {
 

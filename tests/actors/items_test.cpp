@@ -6,11 +6,11 @@
 
 #include "actors/enemy_chara.h"
 #include "actors/item_object.h"
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "flows/status_arithmetic.h"
 #include "flows/status_host.h"
 #include "play/play_calls.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 #include "records/user_data.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "midi_fixtures.h"
+#include "sound/midi_fixtures.h"
 #include "platform/messages.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "runtime/window_requests.h"
 #include "support/main_thread_stand_in.h"
 #include "support/test_support.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 namespace {
 

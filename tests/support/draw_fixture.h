@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_fixture.h"
+#include "gfx/gfx_fixture.h"
 #include "actors/sprite_cells.h"
 #include "gfx/graphics.h"
 #include "support/test_support.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "actors/movable_object.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 
 namespace {

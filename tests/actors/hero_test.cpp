@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "actors/hero.h"
-#include "flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "flows/flow_commands.h"
 #include "flows/movement_commands.h"
 #include "play/play_scene.h"

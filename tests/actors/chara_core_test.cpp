@@ -7,7 +7,7 @@
 
 #include "actors/chara_object.h"
 #include "actors/shot_object.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 #include "records/user_data.h"
 

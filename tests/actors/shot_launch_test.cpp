@@ -13,10 +13,10 @@
 #include "actors/hero.h"
 #include "actors/shot_launch.h"
 #include "flows/flow_commands.h"
-#include "flows/flow_test_records.h"
+#include "support/flow_test_records.h"
 #include "flows/running_flow.h"
 #include "play/play_random.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/database.h"
 #include "records/stage_data.h"
 
@@ -247,33 +247,81 @@ TEST_P(Launch, OnlyAnUnsyncedShotAimedAtAScrollSyncedTargetAllowsForTheScroll) {
   enemy.Bottom -= 160;
   enemy.ComputeScreenRect();
   hero.TargetSerial = enemy.Serial;
-  ScrollAxis& camera = play_.Scene().HorizontalCamera;
+  ScrollAxis& across = play_.Scene().HorizontalCamera;
+  ScrollAxis& down = play_.Scene().VerticalCamera;
+  // The target keeps its place on screen while an unsynced shot drifts off with the map, so the
+  // aim solves the intercept at the shot's own speed (4 pixels a frame): with the camera moving
+  // right at 2 the shot flies up and right, sin 30 degrees = 2 / 4, and with it moving down at 2
+  // the target is still straight above.
   struct Case {
-    int scrolls, targetSynced, shotSynced;
-    bool leads;
-  } cases[] = {{0, 1, 0, false}, {1, 0, 0, false}, {1, 1, 1, false}, {1, 1, 0, true}};
+    int scrollsX, scrollsY, targetSynced, shotSynced;
+    double wantAngle;
+  } cases[] = {{0, 0, 1, 0, 90}, {1, 0, 0, 0, 90}, {1, 0, 1, 1, 90}, {1, 0, 1, 0, 120}, {0, 1, 1, 0, 90},
+               {1, 1, 0, 0, 90}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.scrolls << c.targetSynced << c.shotSynced);
-    camera.AutoScroll = c.scrolls;
-    camera.AutoScrollSpeed = c.scrolls ? 2.0 / SubSteps() : 0;
-    camera.Pinned = 0;
+    SCOPED_TRACE(testing::Message() << c.scrollsX << c.scrollsY << c.targetSynced << c.shotSynced);
+    across.AutoScroll = c.scrollsX;
+    across.AutoScrollSpeed = c.scrollsX ? 2.0 / SubSteps() : 0;
+    across.Pinned = 0;
+    down.AutoScroll = c.scrollsY;
+    down.AutoScrollSpeed = c.scrollsY ? 2.0 / SubSteps() : 0;
+    down.Pinned = 0;
     enemy.ScrollSync = c.targetSynced;
     s.scrollSync = static_cast<std::int8_t>(c.shotSynced);
     ClearShots();
     Fire(hero);
     ASSERT_EQ(Shots().size(), 1u);
-    const double angle = AngleOfVelocity(Shots()[0]->BaseVx, Shots()[0]->BaseVy);
+    const ShotObject& shot = *Shots()[0];
+    const double angle = AngleOfVelocity(shot.BaseVx, shot.BaseVy);
     ASSERT_TRUE(std::isfinite(angle));
-    const double speed = std::hypot(Shots()[0]->BaseVx, Shots()[0]->BaseVy) * SubSteps();
-    if (c.leads) {
-      // The aim allows for the camera's drift, and the shot's speed becomes that of the aim.
-      EXPECT_GT(std::fabs(AngleDifference(angle, 90)), 1.0);
-      EXPECT_NEAR(speed, std::hypot(4.0, 2.0), 1e-9);
-    } else {
-      EXPECT_NEAR(angle, 90, 1e-6);
-      EXPECT_NEAR(speed, 4.0, 1e-9);
-    }
+    // Whole degrees, truncated.
+    EXPECT_NEAR(AngleDifference(angle, c.wantAngle), 0, 1.0);
+    EXPECT_NEAR(std::hypot(shot.BaseVx, shot.BaseVy) * SubSteps(), 4.0, 1e-9) << "the speed is kept";
   }
+  across.AutoScroll = down.AutoScroll = 0;
+}
+
+// With the camera scrolling, the launch aim and the aim guidance meet a scroll-synced target
+// the same way: both fly at the velocity that intercepts it.
+TEST_P(Launch, TheLaunchAimAndTheAimGuidanceAgreeOnAScrollSyncedTarget) {
+  StartAt(GetParam());
+  HeroChara& hero = Hero();
+  EnemyChara& enemy = Enemy(0);
+  enemy.Y -= 256;
+  enemy.Bottom -= 256;
+  enemy.ComputeScreenRect();
+  enemy.ScrollSync = 1;
+  hero.TargetSerial = enemy.Serial;
+  ScrollAxis& across = play_.Scene().HorizontalCamera;
+  across.AutoScroll = 1;
+  across.AutoScrollSpeed = 1.5 / SubSteps();
+  across.Pinned = 0;
+  cEdShot& s = Settings();
+  s.pattern = 2;
+  s.count = 1;
+  s.direction = 6;
+  s.speed = 60;
+  s.aimAtTarget = 1;
+  ClearShots();
+  Fire(hero);
+  ASSERT_EQ(Shots().size(), 1u);
+  const double launched = AngleOfVelocity(Shots()[0]->BaseVx, Shots()[0]->BaseVy);
+
+  s.aimAtTarget = 0;
+  s.guidance = 3;  // aim at the target, at once
+  ClearShots();
+  Fire(hero);
+  ASSERT_EQ(Shots().size(), 1u);
+  ShotObject& guided = *Shots()[0];
+  guided.UpdateShot();
+  const double aimed = AngleOfVelocity(guided.BaseVx, guided.BaseVy);
+  // The launch aim is whole degrees.
+  EXPECT_NEAR(AngleDifference(launched, aimed), 0, 1.0);
+  EXPECT_GT(std::fabs(AngleDifference(aimed, AngleOfVelocity(enemy.ScreenLeft - hero.ScreenLeft,
+                                                             enemy.ScreenTop - hero.ScreenTop))),
+            3.0)
+      << "both lead the target";
+  across.AutoScroll = 0;
 }
 
 TEST_P(Launch, TheRandomSpreadIsDrawnAnewForEveryVolleyFromThePlayGenerator) {

@@ -1,4 +1,4 @@
-#include "play_harness.h"
+#include "support/play_harness.h"
 
 #include <gtest/gtest.h>
 

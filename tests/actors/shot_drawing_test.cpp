@@ -10,7 +10,7 @@
 #include "actors/shot_object.h"
 #include "gfx/graphics.h"
 #include "play/play_calls.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/database.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "play/play_harness.h"
+#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/project_paths.h"

@@ -11,7 +11,7 @@
 #include "flows/running_flow.h"
 #include "flows/status_arithmetic.h"
 #include "flows/status_host.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/flow_records.h"
 #include "records/stage_data.h"
 #include "records/system_data.h"

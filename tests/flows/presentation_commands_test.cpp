@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "draw_fixture.h"
+#include "support/draw_fixture.h"
 #include "gfx/font.h"
 #include "play/overlays.h"
 #include "play/pause_loop.h"

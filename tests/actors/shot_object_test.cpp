@@ -8,7 +8,7 @@
 #include "actors/enemy_chara.h"
 #include "actors/hero.h"
 #include "actors/shot_object.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 
 namespace {
@@ -77,47 +77,81 @@ struct RangeCase {
   double speed;  // pixels per frame, to the right
   int range;     // 16-pixel units
   // Expected, from the rule: D = range * 16 - 16, E = speed / b.
-  double wantDistance;  // pixels covered before the shot goes (-1: not checked)
+  int wantCounter;      // moves the shot makes
+  double wantDistance;  // pixels covered by those moves
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.what; }
 
 class Ranges : public Shots, public ::testing::WithParamInterface<RangeCase> {};
 
+// The shot moves once per sub-step while its counter is above 0 and goes in the update that
+// finds the counter at 0, so it covers its whole range and is seen after its last move.
 TEST_P(Ranges, EndWhereTheRangeSays) {
   const RangeCase& k = GetParam();
   StartAt(k.level);
-  const double b = CurrentStage.subStepsD;
+  const int n = CurrentStage.subSteps;
   cEdShot settings;
   settings.rangeLimit = 1;
   ShotSpawn sp = At(k.speed, 0);
   sp.y -= 64;  // above the floor
   sp.range = k.range;
   ShotObject shot = Make(settings, sp);
-  const double d = std::max(0, k.range * 16 - 16), e = k.speed / b;
-  int want = 0;
-  if (d > 0 && e > 0) want = static_cast<int>(d / e);
-  else want = static_cast<int>(b);
-  if (!(d > 0 && e > 0) && e > 0 && static_cast<int>(b * e) > 16) want = static_cast<int>(16 / e);
-  if (want < b) want = static_cast<int>(b);
-  EXPECT_EQ(shot.RangeCounter, want);
+  EXPECT_EQ(shot.RangeCounter, k.wantCounter);
   ShotObject& stored = AddShotObject(shot);
   const double x0 = stored.X;
-  const double step = stored.BaseVx;
   const int serial = stored.Serial;
-  // The counter runs down once per sub-step; the shot moves in every sub-step but the last.
-  const int frames = SubStepsUntilGone(serial, 400) / CurrentStage.subSteps;
-  EXPECT_EQ(frames, (want + CurrentStage.subSteps - 1) / CurrentStage.subSteps);
-  if (k.wantDistance >= 0) {
-    EXPECT_NEAR(step * want, k.wantDistance, 1e-9) << x0;
+  int framesSeen = 0;
+  double lastX = x0;
+  for (int f = 0; f < 400; ++f) {
+    play_.Frame();
+    const ShotObject* s = play_.Scene().FindShotBySerial(serial);
+    if (!s) break;
+    ++framesSeen;
+    lastX = s->X;
+  }
+  EXPECT_EQ(framesSeen, k.wantCounter / n) << "frames after which the shot is still there";
+  if (k.wantCounter % n == 0) {
+    EXPECT_NEAR(lastX - x0, k.wantDistance, 1e-9);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Ranges,
-    ::testing::Values(RangeCase{"slow", 1, 4, 10, 144}, RangeCase{"slow_three_substeps", 3, 4, 10, 144},
-                      RangeCase{"zero_speed", 1, 0, 10, 0}, RangeCase{"range_no_longer_than_box", 3, 20, 1, 0},
-                      RangeCase{"passes_its_range_in_a_frame", 1, 200, 5, 64},
-                      RangeCase{"passes_its_range_in_a_frame_three_substeps", 3, 200, 5, 64}),
+    ::testing::Values(
+        // 144 / 4 moves of 4 pixels.
+        RangeCase{"slow", 1, 4, 10, 36, 144},
+        // 144 / (4 / 3) moves of 4 / 3 pixels.
+        RangeCase{"slow_three_substeps", 3, 4, 10, 108, 144},
+        // trunc(144 / (5 / 3)) = 86 moves: the last two in the frame that ends it.
+        RangeCase{"slow_ending_within_a_frame", 3, 5, 10, 86, 86 * 5.0 / 3},
+        // No speed: one frame's sub-steps, standing still.
+        RangeCase{"zero_speed", 1, 0, 10, 1, 0}, RangeCase{"zero_speed_three_substeps", 3, 0, 10, 3, 0},
+        // D = 0: it would pass its box in a frame, so it stands for the frame's three sub-steps.
+        RangeCase{"range_no_longer_than_box", 3, 20, 1, 3, 0},
+        // D = 48 in one frame: slowed to 48 / b a sub-step for b sub-steps (levels whose
+        // terminal speed lets it go that fast).
+        RangeCase{"passes_its_range_in_a_frame", 11, 200, 4, 1, 48},
+        RangeCase{"passes_its_range_in_a_frame_three_substeps", 13, 200, 4, 3, 48}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.what); });
+
+TEST_F(Shots, AShotThatStaysStopsAtTheEndOfItsRange) {
+  StartAt(1);
+  cEdShot settings;
+  settings.rangeLimit = 1;
+  settings.stopAtRange = 1;
+  ShotSpawn sp = At(4, 0);
+  sp.y -= 64;
+  sp.range = 10;  // 144 pixels: 36 moves of 4
+  ShotObject& stored = AddShotObject(Make(settings, sp));
+  const double x0 = stored.X;
+  const int serial = stored.Serial;
+  play_.Frames(50);
+  const ShotObject* shot = play_.Scene().FindShotBySerial(serial);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_NEAR(shot->X - x0, 144, 1e-9);
+  EXPECT_EQ(shot->BaseVx, 0);
+}
 
 TEST_F(Shots, LifeInTenthsOfASecond) {
   for (int level : {1, 3}) {
@@ -241,5 +275,56 @@ TEST_F(Shots, AcceleratesAlongItsDirection) {
   EXPECT_EQ(straight.Ax, 0);
   EXPECT_NEAR(straight.Ay, -a * perSecond, 1e-12);
 }
+
+struct AccelCase {
+  const char* what;
+  int level;
+  double vx, vy;  // pixels per frame at the launch
+  bool falling;   // gravity has taken over (the fall guidance)
+};
+
+void PrintTo(const AccelCase& c, std::ostream* os) { *os << c.what; }
+
+class Accelerations : public Shots, public ::testing::WithParamInterface<AccelCase> {};
+
+// Per sub-step k: the base velocity gains the acceleration once, and the step adds it once more
+// to the velocity it moves by, so a floating shot moves by base + (k + 1) * a. A falling shot's
+// vertical velocity carries over from step to step and gains gravity and the acceleration once.
+TEST_P(Accelerations, MoveBySubStepAsTheStepsAddIt) {
+  const AccelCase& k = GetParam();
+  StartAt(k.level);
+  cEdShot settings;
+  settings.accelerate = 1;
+  settings.acceleration = 60;  // 6 pixels per frame per second
+  ShotSpawn sp = At(k.vx, k.vy);
+  sp.y -= 160;
+  ShotObject shot = Make(settings, sp);
+  if (k.falling) shot.Floating = 0;
+  ShotObject& stored = AddShotObject(shot);
+  const double x0 = stored.X, y0 = stored.Y, bx = stored.BaseVx, by = stored.BaseVy;
+  const double ax = stored.Ax, ay = stored.Ay, g = CurrentStage.gravityPerSubStep;
+  ASSERT_NE(ax, 0);
+  ASSERT_NE(ay, 0);
+  const int serial = stored.Serial;
+  const int frames = 10, steps = frames * CurrentStage.subSteps;
+  play_.Frames(frames);
+  const ShotObject* s = play_.Scene().FindShotBySerial(serial);
+  ASSERT_NE(s, nullptr);
+  const double sumK = steps * (steps + 1) / 2.0;
+  EXPECT_NEAR(s->X - x0, steps * bx + ax * (sumK + steps), 1e-9);
+  if (k.falling) {
+    EXPECT_NEAR(s->Y - y0, (g + ay) * sumK, 1e-9);
+  } else {
+    EXPECT_NEAR(s->Y - y0, steps * by + ay * (sumK + steps), 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Accelerations,
+                         ::testing::Values(AccelCase{"floating", 1, 3, 4, false},
+                                           AccelCase{"floating_three_substeps", 3, -3, 4, false},
+                                           AccelCase{"floating_upward", 2, 2, -2, false},
+                                           AccelCase{"falling", 1, 3, 4, true},
+                                           AccelCase{"falling_three_substeps", 3, 3, 4, true}),
+                         [](const ::testing::TestParamInfo<AccelCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

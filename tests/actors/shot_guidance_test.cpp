@@ -10,7 +10,7 @@
 #include "actors/hero.h"
 #include "actors/shot_guidance.h"
 #include "actors/shot_object.h"
-#include "play_harness.h"
+#include "support/play_harness.h"
 #include "records/stage_data.h"
 
 namespace {
