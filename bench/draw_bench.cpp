@@ -3,6 +3,8 @@
 // software back end at 32 bits and on OpenGL. Figures only; nothing here fails on time.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cstdlib>
 
 #include "actors/sprite_cells.h"
@@ -148,6 +150,105 @@ void BM_BusyStageFrame(benchmark::State& state) {
   }
 }
 
+// CPU time of the drawing thread (what the game thread pays; the rasteriser's own threads
+// work beside it) and of the whole process.
+double CpuNs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// What one more character and one more shot cost to draw, from one sweep in one process: the
+// stage frame timed with none, half and all of the 300 characters (then of 300 shots) on
+// screen, the others moved far off it; the cost per object is the slope of the frame time.
+// No screen effect, so the frame is the objects and the stage behind them.
+void BM_CharacterAndShotDrawCost(benchmark::State& state) {
+  const bool gl = state.range(0) != 0;
+  Layer layer(gl);
+  if (!layer.Ok()) {
+    state.SkipWithError("graphics layer did not start");
+    return;
+  }
+  BuildBusyStage();
+  ProjectDatabase.SetDefaults();
+  PlayScene scene;
+  CurrentPlayScene = &scene;
+  scene.SetStage(1, 0);
+  for (int i = 0; i < 300; ++i) {
+    ShotObject& s = scene.ShotList.emplace_back();
+    s.X = scene.HorizontalCamera.Position + (i * 37) % 620;
+    s.Y = scene.VerticalCamera.Position + 20 + (i * 53) % 440;
+    s.Right = s.X + 15, s.Bottom = s.Y + 15;
+    s.PictureWidth = s.PictureHeight = 32;
+    s.Settings.graphic = static_cast<int16_t>(i % 30);
+    s.IsShot = true;
+  }
+  scene.State = PLAY_MAIN;
+  constexpr double kAway = 1e6;
+  // Objects not shown are moved far to the right and back, by the same exact amount.
+  auto show = [](auto& list, int shown) {
+    int i = 0;
+    for (auto& o : list) {
+      const bool wantAway = i++ >= shown;
+      const bool isAway = o.X > kAway / 2;
+      if (wantAway != isAway) {
+        const double dx = wantAway ? kAway : -kAway;
+        o.X += dx, o.Right += dx;
+      }
+    }
+  };
+  const int counts[] = {0, 150, 300};
+  constexpr int kFrames = 20;
+  struct Cost {
+    double thread, process;
+  };
+  auto frameCost = [&]() {
+    DrawStageFrame(1, 0, 0, 1);  // untimed: animation and caches settle
+    layer.Finish();
+    const double t0 = CpuNs(CLOCK_THREAD_CPUTIME_ID), p0 = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
+    for (int f = 0; f < kFrames; ++f) {
+      DrawStageFrame(1, 0, 0, 1);
+      layer.Finish();
+    }
+    return Cost{(CpuNs(CLOCK_THREAD_CPUTIME_ID) - t0) / kFrames, (CpuNs(CLOCK_PROCESS_CPUTIME_ID) - p0) / kFrames};
+  };
+  // Least-squares slope of frame time against the count shown.
+  auto slope = [&](const double(&ns)[3]) {
+    double mx = 0, my = 0;
+    for (int k = 0; k < 3; ++k) mx += counts[k] / 3.0, my += ns[k] / 3.0;
+    double sxy = 0, sxx = 0;
+    for (int k = 0; k < 3; ++k) sxy += (counts[k] - mx) * (ns[k] - my), sxx += (counts[k] - mx) * (counts[k] - mx);
+    return sxy / sxx;
+  };
+  // Sums of the slopes: characters and shots, on the drawing thread and the whole process.
+  double chara = 0, shot = 0, charaProcess = 0, shotProcess = 0;
+  for (auto _ : state) {
+    double ct[3], cp[3], st[3], sp[3];
+    show(scene.ShotList, 0);
+    for (int k = 0; k < 3; ++k) {
+      show(scene.CharaList, counts[k]);
+      const Cost c = frameCost();
+      ct[k] = c.thread, cp[k] = c.process;
+    }
+    show(scene.CharaList, 0);
+    for (int k = 0; k < 3; ++k) {
+      show(scene.ShotList, counts[k]);
+      const Cost c = frameCost();
+      st[k] = c.thread, sp[k] = c.process;
+    }
+    chara += slope(ct), shot += slope(st), charaProcess += slope(cp), shotProcess += slope(sp);
+  }
+  const double n = static_cast<double>(state.iterations()) * 1e3;
+  state.counters["character_us"] = chara / n;
+  state.counters["shot_us"] = shot / n;
+  state.counters["character_per_shot"] = shot > 0 ? chara / shot : 0;
+  state.counters["process_character_us"] = charaProcess / n;
+  state.counters["process_shot_us"] = shotProcess / n;
+  state.SetLabel(gl ? "OpenGL 32 bits" : "software 32 bits");
+  CurrentPlayScene = nullptr;
+}
+
 }  // namespace
 
 BENCHMARK(BM_BusyStageFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CharacterAndShotDrawCost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/effect_colour.h"
 #include "gfx/gpu_bridge.h"
 #include "gfx/graphics.h"
 
@@ -243,7 +244,38 @@ void BM_SoftwareFrameAndPresent(benchmark::State& state) {
   state.SetLabel("software " + std::to_string(bpp) + " bits, 300 chips + 300 sprites, presented");
 }
 
+// One software fade frame over the whole 640 x 480 back buffer (the picture mixed toward a
+// colour from the work surface, as a scene change does every frame), against memcpy of the
+// frame's bytes.
+void BM_FadeFrameVsMemcpy(benchmark::State& state) {
+  const int bpp = static_cast<int>(state.range(0));
+  Scene scene(Backend{false, bpp});
+  if (!scene.Ok()) {
+    state.SkipWithError("back end did not start");
+    return;
+  }
+  scene.Frame(1);
+  DDBltFast(&DDWorkSD, 0, 0, 640, 480, &BackBuffer, 0, 0, 0);
+  size_t frameBytes = 640u * 480u * static_cast<size_t>(bpp / 8);
+  std::vector<char> a(frameBytes, 1), b(frameBytes);
+  PairTimer timer;
+  int level = 0;
+  for (auto _ : state) {
+    level = (level + 23) % 257;
+    timer.Run([&] { DDFade_UnPal(&BackBuffer, level, 16, 32, 48, &DDWorkSD); },
+              [&] {
+                std::memcpy(b.data(), a.data(), frameBytes);
+                benchmark::DoNotOptimize(b.data());
+                benchmark::ClobberMemory();
+              });
+  }
+  state.counters["x_memcpy"] = timer.Ratio();
+  state.counters["fade_us"] = timer.workNs / 1e3 / static_cast<double>(state.iterations());
+  state.SetLabel("software " + std::to_string(bpp) + " bits, 640x480 fade");
+}
+
 BENCHMARK(BM_KeyedBlitVsMemcpy)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FadeFrameVsMemcpy)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrameAndPresent)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

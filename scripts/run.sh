@@ -1,8 +1,13 @@
 #!/bin/bash
-# Sets up, builds and starts the game on the bundled sample project.
+# Sets up, builds the game alone and starts it on the bundled sample project:
+#   bash scripts/run.sh [stage or replay file]
+# The program is started from the caller's folder, so a file named relative to it is found; the
+# program then works in its own folder, build/game/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
-cd build/game
-exec ./velmaroth "$@"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+(
+  cd "$root"
+  bash scripts/setup.sh
+  bash scripts/build.sh --game
+)
+exec "$root/build/game/velmaroth" "$@"

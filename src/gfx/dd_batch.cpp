@@ -39,6 +39,29 @@ bool SameRun(const DDBATCHQUAD& a, const DDBATCHQUAD& c) {
 
 }  // namespace
 
+namespace {
+// Consecutive quads that share source, target and state go out as one draw.
+void DrawRuns(const std::vector<DDBATCHQUAD>& quads) {
+  size_t i = 0;
+  while (i < quads.size()) {
+    size_t j = i + 1;
+    while (j < quads.size() && SameRun(quads[i], quads[j])) ++j;
+    DDDrawQuadRun(&quads[i], static_cast<int>(j - i));
+    i = j;
+  }
+}
+}  // namespace
+
+void DDFlushQueuedQuads() {
+  if (!b.spriteOn || b.sortOn || b.quads.empty()) return;
+  // Taken out of the queue first: drawing them flushes again, and finds it empty.
+  std::vector<DDBATCHQUAD> quads;
+  quads.swap(b.quads);
+  DrawRuns(quads);
+  quads.clear();
+  if (b.quads.empty()) b.quads.swap(quads);  // keeps the storage for the next quads
+}
+
 void DDDrawQuadRun(const DDBATCHQUAD* quads, int count) {
   if (!lpDTCon || count <= 0) return;
   const DDBATCHQUAD& first = quads[0];
@@ -127,13 +150,7 @@ void DTEndBatch() {
     if (b.sortOn) std::stable_sort(quads.begin(), quads.end(), [](const DDBATCHQUAD& l, const DDBATCHQUAD& r) {
       return l.nSortKey < r.nSortKey;
     });
-    size_t i = 0;
-    while (i < quads.size()) {
-      size_t j = i + 1;
-      while (j < quads.size() && SameRun(quads[i], quads[j])) ++j;
-      DDDrawQuadRun(&quads[i], static_cast<int>(j - i));
-      i = j;
-    }
+    DrawRuns(quads);
   }
   b.quads.clear();
   b.registry.clear();

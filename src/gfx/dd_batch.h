@@ -33,6 +33,11 @@ void DDBeginBatch(int sort);
 void DDRegisterBatchTexture(DDSURFACEDATA* src);
 void DDEndBatch();
 
+// Draws what an open batch in queue order holds so far and keeps it open, so that drawing
+// outside the queue lands after what was queued before it, in the order the calls came.
+// Sorted batches keep their quads until they end.
+void DDFlushQueuedQuads();
+
 // Used by the drawing operations while a batch is open.
 bool DDSpriteBatchOn();
 void DDQueueBatchQuad(DDBATCHQUAD quad);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/report_log.h"
@@ -81,6 +82,41 @@ Clip ClipBoth(const PixelView& dst, int x, int y, int w, int h, const PixelView&
   return k;
 }
 
+// Pixel access at a depth fixed when the loop is compiled, so no loop looks at the depth per
+// pixel; 8, 16 or 32 (any other depth reads as 32, like ReadPixel).
+template <int B>
+struct PixelType {
+  using T = std::uint32_t;
+};
+template <>
+struct PixelType<8> {
+  using T = std::uint8_t;
+};
+template <>
+struct PixelType<16> {
+  using T = std::uint16_t;
+};
+
+template <int B>
+inline std::uint32_t Get(const PixelView& v, int x, int y) {
+  return static_cast<const typename PixelType<B>::T*>(v.bits)[static_cast<std::size_t>(y) * v.pitch + x];
+}
+template <int B>
+inline void Put(const PixelView& v, int x, int y, std::uint32_t p) {
+  using T = typename PixelType<B>::T;
+  static_cast<T*>(v.bits)[static_cast<std::size_t>(y) * v.pitch + x] = static_cast<T>(p);
+}
+
+// Calls f with the depth as a constant (std::integral_constant): one choice per call, not per pixel.
+template <typename F>
+void AtDepth(int bpp, F&& f) {
+  switch (bpp) {
+    case 8: f(std::integral_constant<int, 8>{}); break;
+    case 16: f(std::integral_constant<int, 16>{}); break;
+    default: f(std::integral_constant<int, 32>{}); break;
+  }
+}
+
 }  // namespace
 
 std::uint32_t ReadPixel(const PixelView& v, int bpp, int x, int y) {
@@ -107,10 +143,12 @@ bool IsTransparent(const PixelContext& ctx, std::uint32_t p) {
   return (p >> 24) == 0;
 }
 
-bool BlurPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int radiusX,
-                int radiusY, const PixelView& src, int sx, int sy, int flags) {
+namespace {
+template <int B>
+bool BlurAt(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int radiusX, int radiusY,
+            const PixelView& src, int sx, int sy, int flags) {
   if (radiusX == 0 || radiusY == 0) return true;
-  if (!Hardware(ctx) && ctx.bpp == 8) {
+  if (!Hardware(ctx) && B == 8) {
     TraceF("8ビットぼかしは不可能！");
     return true;
   }
@@ -128,9 +166,9 @@ bool BlurPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int
   for (int j = 0; j < vh; ++j) {
     std::int32_t rr = 0, rg = 0, rb = 0, rn = 0;
     for (int i = 0; i < vw; ++i) {
-      const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + c0 + i, sy + r0 + j);
+      const std::uint32_t p = Get<B>(src, sx + c0 + i, sy + r0 + j);
       if (!(keyed && IsTransparent(ctx, p))) {
-        const Rgb v = ctx.bpp == 16 ? Split(p, ctx.pixel) : Bytes(p);
+        const Rgb v = B == 16 ? Split(p, ctx.pixel) : Bytes(p);
         rr += v.r;
         rg += v.g;
         rb += v.b;
@@ -163,21 +201,33 @@ bool BlurPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int
       const int ar = box(tr, a0, a1, b0, b1) / count, ag = box(tg, a0, a1, b0, b1) / count,
                 ab = box(tb, a0, a1, b0, b1) / count;
       std::uint32_t out;
-      if (ctx.bpp == 16) {
+      if (B == 16) {
         if (Hardware(ctx) && ctx.destFullScreenBackBuffer) out = Pack(ar, ag * 2, ab, ctx.backBuffer);
         else out = Pack(ar, ag, ab, ctx.pixel) | (Hardware(ctx) ? AlphaBit(ctx.pixel) : 0);
       } else {
-        const std::uint32_t top = Hardware(ctx) ? 0xFF000000u : ReadPixel(dst, 32, x + c, y + r);
+        const std::uint32_t top = Hardware(ctx) ? 0xFF000000u : Get<32>(dst, x + c, y + r);
         out = FromBytes(ar, ag, ab, top);
       }
-      WritePixel(dst, ctx.bpp, x + c, y + r, out);
+      Put<B>(dst, x + c, y + r, out);
     }
   }
   return true;
 }
+}  // namespace
 
-bool MosaicPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int block,
-                  const PixelView& src, int sx, int sy, int flags) {
+bool BlurPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int radiusX, int radiusY,
+                const PixelView& src, int sx, int sy, int flags) {
+  bool result = true;
+  AtDepth(ctx.bpp, [&](auto at) {
+    result = BlurAt<decltype(at)::value>(ctx, dst, x, y, w, h, radiusX, radiusY, src, sx, sy, flags);
+  });
+  return result;
+}
+
+namespace {
+template <int B>
+bool MosaicAt(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int block,
+              const PixelView& src, int sx, int sy, int flags) {
   if (block <= 0) return true;  // a negative size would never end
   const bool keyed = flags == 1;
   for (int by = 0; by < h; by += block) {
@@ -185,10 +235,10 @@ bool MosaicPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, i
       const int bh = std::min(block, h - by), bw = std::min(block, w - bx);
       std::uint32_t colour = 0;
       bool write = false;
-      const bool cornerRule = (Hardware(ctx) && ctx.bpp == 16) || (!Hardware(ctx) && ctx.bpp == 8);
+      const bool cornerRule = (Hardware(ctx) && B == 16) || (!Hardware(ctx) && B == 8);
       if (cornerRule) {
         if (!src.Inside(sx + bx, sy + by)) continue;
-        colour = ReadPixel(src, ctx.bpp, sx + bx, sy + by);
+        colour = Get<B>(src, sx + bx, sy + by);
         if (keyed && IsTransparent(ctx, colour)) continue;
         if (Hardware(ctx) && ctx.destFullScreenBackBuffer) colour = ToBackBuffer(ctx, colour);
         write = true;
@@ -197,9 +247,9 @@ bool MosaicPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, i
         for (int i = 0; i < bh; ++i) {
           for (int j = 0; j < bw; ++j) {
             if (!src.Inside(sx + bx + j, sy + by + i)) continue;
-            const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + bx + j, sy + by + i);
+            const std::uint32_t p = Get<B>(src, sx + bx + j, sy + by + i);
             if (keyed && IsTransparent(ctx, p)) continue;
-            const Rgb v = ctx.bpp == 16 ? Widened(p, ctx.pixel) : Bytes(p);
+            const Rgb v = B == 16 ? Widened(p, ctx.pixel) : Bytes(p);
             sr += v.r;
             sg += v.g;
             sb += v.b;
@@ -208,7 +258,7 @@ bool MosaicPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, i
         }
         if (count == 0) continue;
         const int ar = static_cast<int>(sr / count), ag = static_cast<int>(sg / count), ab = static_cast<int>(sb / count);
-        if (ctx.bpp == 16) {
+        if (B == 16) {
           colour = PackNarrowed(ar, ag, ab, ctx.pixel);
           if (keyed && colour == ctx.keyPixel) continue;
         } else if (Hardware(ctx)) {
@@ -225,33 +275,44 @@ bool MosaicPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, i
           const int dx = x + bx + j, dy = y + by + i;
           if (!dst.Inside(dx, dy)) continue;
           std::uint32_t out = colour;
-          if (!Hardware(ctx) && ctx.bpp == 32) out = (ReadPixel(dst, 32, dx, dy) & 0xFF000000u) | (colour & 0xFFFFFFu);
-          WritePixel(dst, ctx.bpp, dx, dy, out);
+          if (!Hardware(ctx) && B == 32) out = (Get<32>(dst, dx, dy) & 0xFF000000u) | (colour & 0xFFFFFFu);
+          Put<B>(dst, dx, dy, out);
         }
       }
     }
   }
   return true;
 }
+}  // namespace
 
-void ColorChangePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h,
-                       const PixelView& src, int sx, int sy, int flags, const std::uint8_t colour[3],
-                       int colourNumber, int level, const std::uint8_t* blendTable) {
+bool MosaicPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int block,
+                  const PixelView& src, int sx, int sy, int flags) {
+  bool result = true;
+  AtDepth(ctx.bpp,
+          [&](auto at) { result = MosaicAt<decltype(at)::value>(ctx, dst, x, y, w, h, block, src, sx, sy, flags); });
+  return result;
+}
+
+namespace {
+template <int B>
+void ColorChangeAt(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, const PixelView& src,
+                   int sx, int sy, int flags, const std::uint8_t colour[3], int colourNumber, int level,
+                   const std::uint8_t* blendTable) {
   const bool keyed = flags == 1;
   if (Hardware(ctx)) {
     if (level <= 0) return;
     const int weight = level == 1 ? 128 : level == 2 ? 64 : level == 3 ? 32 : level == 4 ? 16 : 0;
     const float f = static_cast<float>(weight) * 0.003921569f;
     Rgb c{colour[0], colour[1], colour[2]};
-    if (ctx.bpp == 16) c = {Narrow(c.r, ctx.pixel.redMax), Narrow(c.g, ctx.pixel.greenMax), Narrow(c.b, ctx.pixel.blueMax)};
+    if (B == 16) c = {Narrow(c.r, ctx.pixel.redMax), Narrow(c.g, ctx.pixel.greenMax), Narrow(c.b, ctx.pixel.blueMax)};
     auto mix = [&](int s, int k) { return level == 1 ? (s + k) >> 1 : static_cast<int>(static_cast<float>(s) * f + static_cast<float>(k) * (1.0f - f)); };
     const Clip k = ClipBoth(dst, x, y, w, h, src, sx, sy);
     for (int r = k.r0; r < k.r1; ++r) {
       for (int col = k.c0; col < k.c1; ++col) {
-        const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + col, sy + r);
+        const std::uint32_t p = Get<B>(src, sx + col, sy + r);
         if (keyed && IsTransparent(ctx, p)) continue;
         std::uint32_t out;
-        if (ctx.bpp == 16) {
+        if (B == 16) {
           const Rgb s = Split(p, ctx.pixel);
           const int rr = mix(s.r, c.r), gg = mix(s.g, c.g), bb = mix(s.b, c.b);
           if (ctx.destFullScreenBackBuffer) out = Pack(rr, level == 1 ? s.g + c.g : gg * 2, bb, ctx.backBuffer);
@@ -260,7 +321,7 @@ void ColorChangePixels(const PixelContext& ctx, const PixelView& dst, int x, int
           const Rgb s = Bytes(p);
           out = FromBytes(mix(s.r, c.r), mix(s.g, c.g), mix(s.b, c.b), 0xFF000000u);
         }
-        WritePixel(dst, ctx.bpp, x + col, y + r, out);
+        Put<B>(dst, x + col, y + r, out);
       }
     }
     return;
@@ -271,40 +332,52 @@ void ColorChangePixels(const PixelContext& ctx, const PixelView& dst, int x, int
   const Clip k = ClipBoth(dst, x, y, w, h, src, sx, sy);
   for (int r = k.r0; r < k.r1; ++r) {
     for (int col = k.c0; col < k.c1; ++col) {
-      const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + col, sy + r);
+      const std::uint32_t p = Get<B>(src, sx + col, sy + r);
       if (keyed && p == ctx.keyPixel) continue;
       std::uint32_t out = p;
-      if (ctx.bpp == 8) {
+      if (B == 8) {
         std::uint32_t index = p & 0xFF;
         if (blendTable)
           for (int i = 0; i < steps; ++i) index = blendTable[colourIndex + index * 256];
         out = index;
-      } else if (ctx.bpp == 16) {
+      } else if (B == 16) {
         Rgb v = Widened(p, ctx.pixel);
         for (int i = 0; i < steps; ++i) v = {(v.r + colour[0]) >> 1, (v.g + colour[1]) >> 1, (v.b + colour[2]) >> 1};
         out = PackNarrowed(v.r, v.g, v.b, ctx.pixel);
       } else {
         Rgb v = Bytes(p);
         for (int i = 0; i < steps; ++i) v = {(v.r + colour[0]) >> 1, (v.g + colour[1]) >> 1, (v.b + colour[2]) >> 1};
-        out = FromBytes(v.r, v.g, v.b, ReadPixel(dst, 32, x + col, y + r));
+        out = FromBytes(v.r, v.g, v.b, Get<32>(dst, x + col, y + r));
       }
-      WritePixel(dst, ctx.bpp, x + col, y + r, out);
+      Put<B>(dst, x + col, y + r, out);
     }
   }
 }
+}  // namespace
 
-void TranslucentPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h,
-                       const PixelView& src, int sx, int sy, int flags, const std::uint8_t* blendTable) {
+void ColorChangePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, const PixelView& src,
+                       int sx, int sy, int flags, const std::uint8_t colour[3], int colourNumber, int level,
+                       const std::uint8_t* blendTable) {
+  AtDepth(ctx.bpp, [&](auto at) {
+    ColorChangeAt<decltype(at)::value>(ctx, dst, x, y, w, h, src, sx, sy, flags, colour, colourNumber, level,
+                                       blendTable);
+  });
+}
+
+namespace {
+template <int B>
+void TranslucentAt(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, const PixelView& src,
+                   int sx, int sy, int flags, const std::uint8_t* blendTable) {
   const bool keyed = flags == 1;
   const Clip k = ClipBoth(dst, x, y, w, h, src, sx, sy);
   for (int r = k.r0; r < k.r1; ++r) {
     for (int c = k.c0; c < k.c1; ++c) {
-      const std::uint32_t s = ReadPixel(src, ctx.bpp, sx + c, sy + r);
-      const std::uint32_t d = ReadPixel(dst, ctx.bpp, x + c, y + r);
+      const std::uint32_t s = Get<B>(src, sx + c, sy + r);
+      const std::uint32_t d = Get<B>(dst, x + c, y + r);
       std::uint32_t out;
       if (Hardware(ctx)) {
         if (keyed && IsTransparent(ctx, s)) continue;
-        if (ctx.bpp == 16) {
+        if (B == 16) {
           const Rgb a = Split(s, ctx.pixel);
           if (ctx.destFullScreenBackBuffer) {
             const Rgb b = Split(d, ctx.backBuffer);
@@ -317,12 +390,12 @@ void TranslucentPixels(const PixelContext& ctx, const PixelView& dst, int x, int
           const Rgb a = Bytes(s), b = Bytes(d);
           out = FromBytes((a.r + b.r) >> 1, (a.g + b.g) >> 1, (a.b + b.b) >> 1, 0xFF000000u);
         }
-      } else if (ctx.bpp == 8) {
+      } else if (B == 8) {
         if (keyed && s == 0) continue;
         out = d == 0 || !blendTable ? s : blendTable[s + d * 256];
       } else {
         if (keyed && s == ctx.keyPixel) continue;
-        if (ctx.bpp == 16) {
+        if (B == 16) {
           if (d == ctx.keyPixel) {
             out = s;
           } else {
@@ -336,23 +409,32 @@ void TranslucentPixels(const PixelContext& ctx, const PixelView& dst, int x, int
           out = FromBytes((a.r + b.r) >> 1, (a.g + b.g) >> 1, (a.b + b.b) >> 1, d);
         }
       }
-      WritePixel(dst, ctx.bpp, x + c, y + r, out);
+      Put<B>(dst, x + c, y + r, out);
     }
   }
 }
+}  // namespace
 
-bool LensPixels(const PixelContext& ctx, const PixelView& dst, int cx, int cy, int radius, int depth,
-                const PixelView& src, int scx, int scy, int flags, bool clear) {
+void TranslucentPixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, const PixelView& src,
+                       int sx, int sy, int flags, const std::uint8_t* blendTable) {
+  AtDepth(ctx.bpp,
+          [&](auto at) { TranslucentAt<decltype(at)::value>(ctx, dst, x, y, w, h, src, sx, sy, flags, blendTable); });
+}
+
+namespace {
+template <int B>
+bool LensAt(const PixelContext& ctx, const PixelView& dst, int cx, int cy, int radius, int depth, const PixelView& src,
+            int scx, int scy, int flags, bool clear) {
   if (depth < 0 || radius < 0) return false;
   const int g = static_cast<int>(std::floor(std::sqrt(static_cast<double>(radius) * radius + static_cast<double>(depth) * depth)));
   if (g <= depth) return false;
-  const bool clearing = Hardware(ctx) && ctx.bpp == 32 && clear;
+  const bool clearing = Hardware(ctx) && B == 32 && clear;
   for (int j = -radius; j <= radius; ++j) {
     for (int i = -radius; i <= radius; ++i) {
       const int dx = cx + i, dy = cy + j;
       if (!dst.Inside(dx, dy)) continue;
       if (i * i + j * j > radius * radius) {
-        if (clearing) WritePixel(dst, 32, dx, dy, 0);
+        if (clearing) Put<32>(dst, dx, dy, 0);
         continue;
       }
       const double a = std::sqrt(static_cast<double>(g) * g - static_cast<double>(i) * i - static_cast<double>(j) * j);
@@ -363,29 +445,41 @@ bool LensPixels(const PixelContext& ctx, const PixelView& dst, int cx, int cy, i
       }
       const int px = scx + ox, py = scy + oy;
       if (!src.Inside(px, py)) {
-        if (clearing) WritePixel(dst, 32, dx, dy, 0);
+        if (clearing) Put<32>(dst, dx, dy, 0);
         continue;
       }
-      const std::uint32_t p = ReadPixel(src, ctx.bpp, px, py);
+      const std::uint32_t p = Get<B>(src, px, py);
       if (Hardware(ctx)) {
-        if (ctx.bpp == 16) {
+        if (B == 16) {
           if (flags == 1 && IsTransparent(ctx, p)) continue;
-          WritePixel(dst, 16, dx, dy, ctx.destFullScreenBackBuffer ? ToBackBuffer(ctx, p) : p);
+          Put<16>(dst, dx, dy, ctx.destFullScreenBackBuffer ? ToBackBuffer(ctx, p) : p);
         } else if ((p >> 24) != 0) {
-          WritePixel(dst, 32, dx, dy, p);
+          Put<32>(dst, dx, dy, p);
         } else if (clearing) {
-          WritePixel(dst, 32, dx, dy, 0);
+          Put<32>(dst, dx, dy, 0);
         }
       } else if (p != ctx.keyPixel) {
-        WritePixel(dst, ctx.bpp, dx, dy, p);
+        Put<B>(dst, dx, dy, p);
       }
     }
   }
   return true;
 }
+}  // namespace
 
-void RotatePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int pivotX,
-                  int pivotY, int angle, const PixelView& src, int sx, int sy, int flags) {
+bool LensPixels(const PixelContext& ctx, const PixelView& dst, int cx, int cy, int radius, int depth,
+                const PixelView& src, int scx, int scy, int flags, bool clear) {
+  bool result = true;
+  AtDepth(ctx.bpp, [&](auto at) {
+    result = LensAt<decltype(at)::value>(ctx, dst, cx, cy, radius, depth, src, scx, scy, flags, clear);
+  });
+  return result;
+}
+
+namespace {
+template <int B>
+void RotateAt(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int pivotX, int pivotY,
+              int angle, const PixelView& src, int sx, int sy, int flags) {
   if (w <= 0 || h <= 0) return;
   const double rad = angle * 3.14159265358979 / 180;
   const int S = static_cast<int>(std::sin(rad) * 1024), C = static_cast<int>(std::cos(rad) * 1024);
@@ -412,38 +506,132 @@ void RotatePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, i
       if (dx < 0 || dx >= dst.width) continue;
       const int ix = pivotX + (sumX >> 10), iy = pivotY + (sumY >> 10);
       if (ix < 0 || iy < 0 || ix >= w || iy >= h || !src.Inside(sx + ix, sy + iy)) continue;
-      const std::uint32_t p = ReadPixel(src, ctx.bpp, sx + ix, sy + iy);
+      const std::uint32_t p = Get<B>(src, sx + ix, sy + iy);
       if (keyed && p == ctx.keyPixel) continue;
-      WritePixel(dst, ctx.bpp, dx, dy, p);
+      Put<B>(dst, dx, dy, p);
     }
   }
 }
+}  // namespace
 
-void FadePixels(const PixelContext& ctx, const PixelView& dst, int level, int red, int green, int blue,
-                const PixelView& src) {
-  if (ctx.bpp != 16 && ctx.bpp != 32) return;
+void RotatePixels(const PixelContext& ctx, const PixelView& dst, int x, int y, int w, int h, int pivotX, int pivotY,
+                  int angle, const PixelView& src, int sx, int sy, int flags) {
+  AtDepth(ctx.bpp, [&](auto at) {
+    RotateAt<decltype(at)::value>(ctx, dst, x, y, w, h, pivotX, pivotY, angle, src, sx, sy, flags);
+  });
+}
+
+namespace {
+
+template <int B>
+void FadeAt(const PixelContext& ctx, const PixelView& dst, int level, int red, int green, int blue,
+            const PixelView& src, int rows, int cols) {
   const int keep = 256 - level;
-  const int rows = std::min(dst.height, src.height), cols = std::min(dst.width, src.width);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const std::uint32_t p = ReadPixel(src, ctx.bpp, c, r);
-      if (ctx.bpp == 16) {
+      const std::uint32_t p = Get<B>(src, c, r);
+      if (B == 16) {
         const Rgb v = Widened(p, ctx.pixel);
-        WritePixel(dst, 16, c, r,
-                   PackNarrowed((red * keep + level * v.r) >> 8, (green * keep + level * v.g) >> 8,
-                                (blue * keep + level * v.b) >> 8, ctx.pixel));
+        Put<16>(dst, c, r,
+                PackNarrowed((red * keep + level * v.r) >> 8, (green * keep + level * v.g) >> 8,
+                             (blue * keep + level * v.b) >> 8, ctx.pixel));
       } else {
         const Rgb v = Bytes(p);
-        WritePixel(dst, 32, c, r,
-                   FromBytes((red * keep + level * v.r) >> 8, (green * keep + level * v.g) >> 8,
-                             (blue * keep + level * v.b) >> 8, ReadPixel(dst, 32, c, r)));
+        Put<32>(dst, c, r,
+                FromBytes((red * keep + level * v.r) >> 8, (green * keep + level * v.g) >> 8,
+                          (blue * keep + level * v.b) >> 8, Get<32>(dst, c, r)));
       }
     }
   }
 }
 
-void TintPixels(const PixelContext& ctx, const PixelView& dst, int alpha, int red, int green, int blue,
+// Within these bounds every channel's mix, colour x (256 - level) + level x value, stays below
+// 65536 and below 256 after the shift, so the rows below need no table and no wider lanes.
+bool PlainFade(int level, int red, int green, int blue) {
+  auto byte = [](int v) { return v >= 0 && v <= 255; };
+  return level >= 0 && level <= 256 && byte(red) && byte(green) && byte(blue);
+}
+
+bool IsRgb565(const ChannelLayout& l) {
+  return l.redShift == 11 && l.greenShift == 5 && l.blueShift == 0 && l.redMax == 31 && l.greenMax == 63 &&
+         l.blueMax == 31;
+}
+
+// Built for the wider vector registers too where the processor has them.
+#if defined(__x86_64__)
+#define VELMAROTH_EFFECT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMAROTH_EFFECT_CLONES
+#endif
+
+// One 32-bit row: red and blue mixed together in one word (each field's sum fits its 16 bits),
+// green apart; the destination keeps its top byte.
+VELMAROTH_EFFECT_CLONES void FadeRow32(std::uint32_t* d, const std::uint32_t* s, int n, std::uint32_t level,
+                                       std::uint32_t redBlueBase, std::uint32_t greenBase) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t p = s[i];
+    const std::uint32_t rb = (((p & 0xFF00FFu) * level + redBlueBase) >> 8) & 0xFF00FFu;
+    const std::uint32_t g = (((p >> 8) & 0xFFu) * level + greenBase) & 0xFF00u;
+    d[i] = (d[i] & 0xFF000000u) | rb | g;
+  }
+}
+
+// 16-bit products: the low half, and the high half of the full product.
+inline std::uint16_t MulLo(std::uint32_t a, std::uint32_t b) { return static_cast<std::uint16_t>(a * b); }
+inline std::uint16_t MulHi(std::uint16_t a, std::uint16_t b) {
+  return static_cast<std::uint16_t>((static_cast<std::uint32_t>(a) * b) >> 16);
+}
+
+// One R5G6B5 row in 16-bit lanes. The table steps as arithmetic, exact over each field's range:
+// c x 255 / 31 = c x 1053 >> 7, g x 255 / 63 = (g x 255) x 16645 >> 20, v x 31 / 255 = v x 7968 >> 16
+// and v x 63 / 255 = v x 16192 >> 16.
+VELMAROTH_EFFECT_CLONES void FadeRow565(std::uint16_t* d, const std::uint16_t* s, int n, std::uint16_t level,
+                                        std::uint16_t redBase, std::uint16_t greenBase, std::uint16_t blueBase) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint16_t p = s[i];
+    const std::uint16_t r = MulLo(p >> 11, 1053) >> 7;
+    const std::uint16_t g = MulHi(MulLo((p >> 5) & 63u, 255), 16645) >> 4;
+    const std::uint16_t b = MulLo(p & 31u, 1053) >> 7;
+    const std::uint16_t mr = static_cast<std::uint16_t>(redBase + MulLo(level, r)) >> 8;
+    const std::uint16_t mg = static_cast<std::uint16_t>(greenBase + MulLo(level, g)) >> 8;
+    const std::uint16_t mb = static_cast<std::uint16_t>(blueBase + MulLo(level, b)) >> 8;
+    d[i] = static_cast<std::uint16_t>(MulHi(mr, 7968) << 11 | MulHi(mg, 16192) << 5 | MulHi(mb, 7968));
+  }
+}
+
+}  // namespace
+
+void FadePixels(const PixelContext& ctx, const PixelView& dst, int level, int red, int green, int blue,
                 const PixelView& src) {
+  if (ctx.bpp != 16 && ctx.bpp != 32) return;
+  const int rows = std::min(dst.height, src.height), cols = std::min(dst.width, src.width);
+  if (rows <= 0 || cols <= 0) return;
+  if (!PlainFade(level, red, green, blue) || (ctx.bpp == 16 && !IsRgb565(ctx.pixel))) {
+    if (ctx.bpp == 16)
+      FadeAt<16>(ctx, dst, level, red, green, blue, src, rows, cols);
+    else
+      FadeAt<32>(ctx, dst, level, red, green, blue, src, rows, cols);
+    return;
+  }
+  const std::uint32_t keep = 256u - static_cast<std::uint32_t>(level), lv = static_cast<std::uint32_t>(level);
+  const std::uint32_t rk = static_cast<std::uint32_t>(red) * keep, gk = static_cast<std::uint32_t>(green) * keep,
+                      bk = static_cast<std::uint32_t>(blue) * keep;
+  for (int r = 0; r < rows; ++r) {
+    const std::size_t ds = static_cast<std::size_t>(r) * dst.pitch, ss = static_cast<std::size_t>(r) * src.pitch;
+    if (ctx.bpp == 16)
+      FadeRow565(static_cast<std::uint16_t*>(dst.bits) + ds, static_cast<const std::uint16_t*>(src.bits) + ss, cols,
+                 static_cast<std::uint16_t>(lv), static_cast<std::uint16_t>(rk), static_cast<std::uint16_t>(gk),
+                 static_cast<std::uint16_t>(bk));
+    else
+      FadeRow32(static_cast<std::uint32_t*>(dst.bits) + ds, static_cast<const std::uint32_t*>(src.bits) + ss, cols, lv,
+                (rk << 16) | bk, gk);
+  }
+}
+
+namespace {
+template <int B>
+void TintAt(const PixelContext& ctx, const PixelView& dst, int alpha, int red, int green, int blue,
+            const PixelView& src) {
   if (ctx.bpp != 16 && ctx.bpp != 32) return;
   // The source times the colour, laid over the destination with weight 255 - alpha, rounded:
   // the same picture the hardware back end's modulated quad gives.
@@ -453,17 +641,23 @@ void TintPixels(const PixelContext& ctx, const PixelView& dst, int alpha, int re
   const int rows = std::min(dst.height, src.height), cols = std::min(dst.width, src.width);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      const std::uint32_t sp = ReadPixel(src, ctx.bpp, c, r), dp = ReadPixel(dst, ctx.bpp, c, r);
-      if (ctx.bpp == 16) {
+      const std::uint32_t sp = Get<B>(src, c, r), dp = Get<B>(dst, c, r);
+      if (B == 16) {
         // At the pixel's own channel widths: the mix is linear, and alpha 255 then leaves every pixel.
         const Rgb s = Split(sp, ctx.pixel), d = Split(dp, ctx.pixel);
-        WritePixel(dst, 16, c, r, Pack(mix(d.r, s.r, red), mix(d.g, s.g, green), mix(d.b, s.b, blue), ctx.pixel));
+        Put<16>(dst, c, r, Pack(mix(d.r, s.r, red), mix(d.g, s.g, green), mix(d.b, s.b, blue), ctx.pixel));
       } else {
         const Rgb s = Bytes(sp), d = Bytes(dp);
-        WritePixel(dst, 32, c, r, FromBytes(mix(d.r, s.r, red), mix(d.g, s.g, green), mix(d.b, s.b, blue), dp));
+        Put<32>(dst, c, r, FromBytes(mix(d.r, s.r, red), mix(d.g, s.g, green), mix(d.b, s.b, blue), dp));
       }
     }
   }
+}
+}  // namespace
+
+void TintPixels(const PixelContext& ctx, const PixelView& dst, int alpha, int red, int green, int blue,
+                const PixelView& src) {
+  AtDepth(ctx.bpp, [&](auto at) { TintAt<decltype(at)::value>(ctx, dst, alpha, red, green, blue, src); });
 }
 
 void MixPalette(PaletteQuad* dst, int first, int last, int level, int red, int green, int blue,

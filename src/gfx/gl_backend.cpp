@@ -529,8 +529,7 @@ class GlBackEnd final : public DDBackEnd {
       // The alpha bit is the colour's alpha narrowed to one bit, like the channels.
       p = (p & 0x7FFF) | ((color >> 24) == 255 ? 0x8000u : 0);
     }
-    for (int j = y0; j < y1; ++j)
-      for (int i = x0; i < x1; ++i) WritePixel(lock.Row(j), i, lock.m_nBytes, p);
+    for (int j = y0; j < y1; ++j) FillPixelRow(lock.Row(j), x0, x1, lock.m_nBytes, p);
   }
 
   bool ClipCutsStretchedDestination() const override { return false; }
@@ -583,6 +582,7 @@ class GlBackEnd final : public DDBackEnd {
   bool DrawQuads(DDSURFACEDATA* dst, DDSURFACEDATA* src, const DTVERTEX* vertices, int quadCount,
                  const DTSTAGE& stage) override {
     if (!dst || !vertices || quadCount <= 0) return false;
+    DDFlushQueuedQuads();  // drawn outside the queue: after what was queued before
     FollowAlias(dst);
     RedirectBackBuffer(dst);
     if (src) {
@@ -605,6 +605,7 @@ class GlBackEnd final : public DDBackEnd {
 
   // ---- Presentation ----
   int Present(int frameRate, int statistics, DDSURFACEDATA* statisticsSheet) override {
+    DDFlushQueuedQuads();
     if (lpDTCon->bVirtualBackBuffer) CopyVirtualBackBuffer();
     if (!DDVSync) {
       bool shown = statistics && statisticsSheet;

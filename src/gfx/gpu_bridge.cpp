@@ -1,6 +1,9 @@
 #include "gfx/gpu_bridge.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "gfx/dd_batch.h"
 
 int PixelFormatBytes(PixelFormat f) {
   switch (f) {
@@ -36,7 +39,10 @@ bool GpuCreateTexture(DDSURFACEDATA& sd, bool renderTarget) {
   return sd.lpDT->texture != 0;
 }
 
+// Every texture operation below first draws what an open batch has queued, so it sees (or
+// replaces) a texture holding everything drawn before it.
 void GpuReleaseTexture(DDSURFACEDATA& sd) {
+  DDFlushQueuedQuads();
   if (sd.lpDT && sd.lpDT->texture) {
     gldev::DeleteTexture(sd.lpDT->texture);
     sd.lpDT->texture = 0;
@@ -44,18 +50,24 @@ void GpuReleaseTexture(DDSURFACEDATA& sd) {
 }
 
 void GpuClear(DDSURFACEDATA& sd, int x, int y, int w, int h, DWORD argb) {
+  DDFlushQueuedQuads();
   if (sd.lpDT && sd.lpDT->texture) gldev::Clear(sd.lpDT->texture, x, y, w, h, argb);
 }
 
-void GpuFinish() { gldev::Finish(); }
+void GpuFinish() {
+  DDFlushQueuedQuads();
+  gldev::Finish();
+}
 
 void GpuDownload(DDSURFACEDATA& sd, std::vector<std::uint8_t>& pixels) {
+  DDFlushQueuedQuads();
   DTDATA& d = *sd.lpDT;
   pixels.resize(static_cast<size_t>(d.descWidth) * d.descHeight * PixelFormatBytes(d.format));
   if (d.texture) gldev::Download(d.texture, pixels.data());
 }
 
 void GpuUpload(DDSURFACEDATA& sd, const std::vector<std::uint8_t>& pixels) {
+  DDFlushQueuedQuads();
   if (sd.lpDT && sd.lpDT->texture) gldev::Upload(sd.lpDT->texture, pixels.data());
 }
 
@@ -118,5 +130,19 @@ void WritePixel(std::uint8_t* row, int x, int bytes, DWORD p) {
     std::memcpy(row + x * 2, &v, 2);
   } else {
     std::memcpy(row + x * 4, &p, 4);
+  }
+}
+
+void FillPixelRow(std::uint8_t* row, int x0, int x1, int bytes, DWORD p) {
+  if (x1 <= x0) return;
+  const std::size_t n = static_cast<std::size_t>(x1 - x0);
+  if (bytes == 1) {
+    std::memset(row + x0, static_cast<int>(p & 255), n);
+  } else if (bytes == 2) {
+    std::uint16_t* r = reinterpret_cast<std::uint16_t*>(row) + x0;
+    std::fill_n(r, n, static_cast<std::uint16_t>(p));
+  } else {
+    std::uint32_t* r = reinterpret_cast<std::uint32_t*>(row) + x0;
+    std::fill_n(r, n, static_cast<std::uint32_t>(p));
   }
 }

@@ -31,3 +31,5 @@ DWORD ArgbToPixel(PixelFormat f, DWORD argb);
 DWORD ConvertPixel(PixelFormat from, PixelFormat to, DWORD p);
 DWORD ReadPixel(const std::uint8_t* row, int x, int bytes);
 void WritePixel(std::uint8_t* row, int x, int bytes, DWORD p);
+// Pixels [x0, x1) of a row set to p, a whole run at a time at each depth.
+void FillPixelRow(std::uint8_t* row, int x0, int x1, int bytes, DWORD p);

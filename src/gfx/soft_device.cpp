@@ -577,15 +577,9 @@ class SoftBackEnd final : public DDBackEnd {
     if (!s) return;
     int x0 = std::max(0, x), y0 = std::max(0, y);
     int x1 = std::min(s->width, x + w), y1 = std::min(s->height, y + h);
-    int bytes = s->bpp / 8;
-    for (int j = y0; j < y1; ++j) {
-      std::uint8_t* row = s->pixels.data() + static_cast<size_t>(j) * s->pitch;
-      if (bytes == 1) {
-        std::memset(row + x0, static_cast<int>(color & 255), static_cast<size_t>(std::max(0, x1 - x0)));
-      } else {
-        for (int i = x0; i < x1; ++i) WritePixel(row, i, bytes, color);
-      }
-    }
+    const int bytes = s->bpp / 8;
+    for (int j = y0; j < y1; ++j)
+      FillPixelRow(s->pixels.data() + static_cast<size_t>(j) * s->pitch, x0, x1, bytes, color);
   }
 
   bool ClipCutsStretchedDestination() const override { return true; }

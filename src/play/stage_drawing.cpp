@@ -327,12 +327,15 @@ void DrawStageFrame(int fromPlay, int frozen, int timeWarning, int bottomText) {
       DrawItem(item, &BackBuffer, frozen);
     }
     DDEndBatch();
+    // In call order: what a character draws outside the queue comes after the quads before it.
+    DDBeginBatch(0);
     for (auto it = s.CharaList.begin(); it != s.CharaList.end();) {
       if (InLayer(layered, it->Def.z, pass) && DrawCharacter(*it, frozen))
         it = s.EraseLiveObject(it);
       else
         ++it;
     }
+    DDEndBatch();
     DDBeginBatch(0);
     for (ShotObject& shot : s.ShotList) {
       if (!InLayer(layered, ShotLayer(shot), pass) || !shot.IsOnScreen()) continue;

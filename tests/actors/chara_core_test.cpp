@@ -10,6 +10,7 @@
 #include "support/play_harness.h"
 #include "records/stage_data.h"
 #include "records/user_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -49,16 +50,17 @@ TEST_P(Damage, FromABodyHit) {
   EXPECT_EQ(victim.HpGauge.FramesLeft, c.wantGaugeFrames) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Damage,
-    ::testing::Values(DamageCase{"no damage while invincible", 5, 5, 1, 10, 10, 10, 0, 0},
-                      DamageCase{"no damage, no gauge", 5, 5, 0, 10, 10, 10, 0, 0},
-                      DamageCase{"a heal reaches an invincible character", -3, 0, 1, 5, 10, 8, 0, 120},
-                      DamageCase{"a heal at full hp changes nothing", -10, 0, 0, 10, 10, 10, 0, 0},
-                      DamageCase{"defence taken from the power", 12, 2, 0, 20, 20, 10, 0, 120},
-                      DamageCase{"defence above the power", 3, 9, 0, 10, 10, 10, 0, 0},
-                      DamageCase{"defeated", 12, 2, 0, 10, 10, 0, 1, 0},
-                      DamageCase{"a hit while invincible", 4, 0, 2, 10, 10, 10, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, Damage,
+                         ::testing::Values(DamageCase{"no damage while invincible", 5, 5, 1, 10, 10, 10, 0, 0},
+                                           DamageCase{"no damage, no gauge", 5, 5, 0, 10, 10, 10, 0, 0},
+                                           DamageCase{"a heal reaches an invincible character", -3, 0, 1, 5, 10, 8, 0,
+                                                      120},
+                                           DamageCase{"a heal at full hp changes nothing", -10, 0, 0, 10, 10, 10, 0, 0},
+                                           DamageCase{"defence taken from the power", 12, 2, 0, 20, 20, 10, 0, 120},
+                                           DamageCase{"defence above the power", 3, 9, 0, 10, 10, 10, 0, 0},
+                                           DamageCase{"defeated", 12, 2, 0, 10, 10, 0, 1, 0},
+                                           DamageCase{"a hit while invincible", 4, 0, 2, 10, 10, 10, 0, 0}),
+                         NameOfWhat{});
 
 TEST_F(CharaCore, GaugeLengths) {
   CharaObject c;
@@ -131,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ImpactCase{"an own speed along the push stays", 5, 0, 1, 0, 0, 0.5, 1, 1, 0.5},
                       ImpactCase{"an opposing own speed is cleared", 5, 0, 1, 0, 0, -0.5, 1, 1, 0},
                       ImpactCase{"strength 0 does nothing", 0, 0, 1, 0, 0, -0.5, 0, 0, -0.5},
-                      ImpactCase{"no direction gives no speed", 5, 0, 0, 0, 3, 0, 0, 1, 0}));
+                      ImpactCase{"no direction gives no speed", 5, 0, 0, 0, 3, 0, 0, 1, 0}),
+    NameOfWhat{});
 
 TEST_F(CharaCore, StrengthIsCappedAtTwentyHbl) {
   CharaObject a, b;

@@ -10,6 +10,7 @@
 #include "support/play_harness.h"
 #include "records/stage_data.h"
 #include "records/user_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TEST_P(HeroControl, TheTraceOfXAndTheCamerasAgreesAcrossLevels) {
   EXPECT_LT(here[40].y, here[25].y) << "in the air";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, HeroControl, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Levels, HeroControl, ::testing::Values(1, 3), NameOfNumber{});
 
 // A straight move started once (start condition C0 = 0, the flow sets it to 1 when done).
 struct MoveCase {
@@ -238,6 +239,10 @@ const MoveCase kMoveCases[] = {
     {"speed 0 and a distance: no move", 2, 0, 0, 10, 0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(ByMode, MovementTimeModes,
-                         ::testing::Combine(::testing::ValuesIn(kMoveCases), ::testing::Values(1, 3)));
+                         ::testing::Combine(::testing::ValuesIn(kMoveCases), ::testing::Values(1, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<MoveCase, int>>& info) {
+                           return ParamName(std::get<0>(info.param).what) + "_level" +
+                                  NumberName(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "actors/movable_object.h"
 #include "support/play_harness.h"
 #include "records/stage_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -62,6 +63,6 @@ TEST_P(MotionThroughPlay, AWallStopsTheWalkAndTheCameraFollowsAcross) {
   EXPECT_DOUBLE_EQ(play.Scene().HorizontalCamera.Position, hero.X - (320 - (hero.BoxWidth >> 1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, MotionThroughPlay, ::testing::Values(1, 3, 19));
+INSTANTIATE_TEST_SUITE_P(Levels, MotionThroughPlay, ::testing::Values(1, 3, 19), NameOfNumber{});
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "actors/shot_object.h"
 #include "support/play_harness.h"
 #include "records/stage_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_P(GuidanceAtLevel, AimKindsAimOnceWhenTheStartDistanceIsFlown) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SubSteps, GuidanceAtLevel, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(SubSteps, GuidanceAtLevel, ::testing::Values(1, 2), NameOfNumber{});
 
 TEST_F(Guidance, ADistanceOfZeroOrNoSpeedAimsAtTheFirstUpdate) {
   StartAt();

@@ -19,6 +19,7 @@
 #include "support/play_harness.h"
 #include "records/database.h"
 #include "records/stage_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -502,7 +503,7 @@ TEST_P(Swords, ASwordGoesWithItsFirer) {
   EXPECT_EQ(scene.FindShotBySerial(serial), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Launch, ::testing::Values(1, 3));
-INSTANTIATE_TEST_SUITE_P(Levels, Swords, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Levels, Launch, ::testing::Values(1, 3), NameOfNumber{});
+INSTANTIATE_TEST_SUITE_P(Levels, Swords, ::testing::Values(1, 3), NameOfNumber{});
 
 }  // namespace

@@ -32,6 +32,10 @@ class ProgramRun {
  public:
   explicit ProgramRun(const std::string& argument = "", const std::string& startIn = "") {
     const std::string program = ProgramInGameFolder();
+    // An earlier run's log would answer WaitForLog before this run has even installed its
+    // signal handling; a folder in its place is left for the test that put it there.
+    std::error_code ec;
+    if (fs::is_regular_file("Report_Game.txt", ec)) fs::remove("Report_Game.txt", ec);
     pid_ = fork();
     if (pid_ == 0) {
       if (!startIn.empty() && chdir(startIn.c_str()) != 0) _exit(126);

@@ -19,6 +19,7 @@
 #include "records/stage_data.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -192,6 +193,6 @@ TEST_P(ObjectCommands, TheHerosShotOnButtonTwoDefeatsAnEnemyThatHandsOverItsItem
   EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), 9), 1) << "the defeat sound, once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ObjectCommands, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Levels, ObjectCommands, ::testing::Values(1, 3), NameOfNumber{});
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gfx_fixture.h"
+#include "support/param_names.h"
 
 // The largest single allocation while watched: a picture must not take the memory its header
 // claims before its data shows it is real. Under AddressSanitizer its allocation hooks see every
@@ -107,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, BmpDepths,
                          ::testing::Values(DepthCase{1, false}, DepthCase{1, true}, DepthCase{4, false},
                                            DepthCase{4, true}, DepthCase{8, false}, DepthCase{8, true},
                                            DepthCase{24, false}, DepthCase{24, true}, DepthCase{32, false},
-                                           DepthCase{32, true}));
+                                           DepthCase{32, true}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) {
+                           return NumberName(info.param.bitCount) +
+                                  (info.param.topDown ? "bit_top_down" : "bit_bottom_up");
+                         });
 
 std::string PatchLe32(std::string s, size_t at, std::int32_t v) {
   std::string b = Le32(v);

@@ -176,7 +176,7 @@ TEST_P(EffectLayer, FrameWindowAndNumber) {
 }
 
 TEST_P(EffectLayer, SplitAndWaveMoveThePicture) {
-  if (Bpp() == 8) GTEST_SKIP() << "colour pattern";
+  if (Bpp() == 8) GTEST_SKIP() << "an 8-bit back buffer cannot hold the colour pattern this test moves";
   DDSURFACEDATA src;
   ASSERT_TRUE(DDCreateSurface(&src, 60, 20, 0, 1, 0, 0, 0));
   FillPattern(&src, 60, 20);
@@ -226,7 +226,7 @@ TEST_P(EffectLayer, TranslucentAndColourChangeAtTheirDepth) {
 }
 
 TEST_P(EffectLayer, FadesFinishOnTheEleventhCallAtNineDegrees) {
-  if (Bpp() == 8) GTEST_SKIP() << "the palette fade";
+  if (Bpp() == 8) GTEST_SKIP() << "at 8 bits this fade works on the palette, not on the pixels this test reads";
   PALETTEENTRY work[256], base[256];
   std::memcpy(base, BasePalette, sizeof(base));
   DDFillRect(&BackBuffer, 0, 0, 640, 480, 200);

@@ -406,6 +406,82 @@ TEST(FadePixels, MixesTowardTheColourBySixteenBitsAndThirtyTwo) {
   EXPECT_EQ(wide.At(3, 0), 0x01010101u);
 }
 
+// The fade written out plainly, per pixel: each field widened to 8 bits (v x 255 / max), mixed
+// toward the colour, and narrowed back (v x max / 255) at 16 bits; bytes at 32 bits, the
+// destination's top byte kept.
+std::uint32_t PlainFadePixel(const PixelContext& c, std::uint32_t src, std::uint32_t dst, int level, int red, int green,
+                             int blue) {
+  const int keep = 256 - level;
+  auto mix = [&](int colour, int v) { return (colour * keep + level * v) >> 8; };
+  if (c.bpp == 32) {
+    const int r = static_cast<int>((src >> 16) & 255), g = static_cast<int>((src >> 8) & 255),
+              b = static_cast<int>(src & 255);
+    return (dst & 0xFF000000u) | (static_cast<std::uint32_t>(mix(red, r)) << 16) |
+           (static_cast<std::uint32_t>(mix(green, g)) << 8) | static_cast<std::uint32_t>(mix(blue, b));
+  }
+  const ChannelLayout& l = c.pixel;
+  auto field = [&](int shift, int max, int colour) {
+    const int v = static_cast<int>((src >> shift) & static_cast<std::uint32_t>(max));
+    const int m = mix(colour, v * 255 / max) & 255;
+    return static_cast<std::uint32_t>(m * max / 255) << shift;
+  };
+  return field(l.redShift, l.redMax, red) | field(l.greenShift, l.greenMax, green) |
+         field(l.blueShift, l.blueMax, blue);
+}
+
+TEST(FadePixels, EveryPixelMatchesThePlainFormula) {
+  struct Case {
+    const char* name;
+    PixelContext ctx;
+    int level, red, green, blue;
+  };
+  const PixelContext s16 = Make(BackEnd::Software, 16, kRgb565Plain, 0);
+  const PixelContext s1555 = Make(BackEnd::Software, 16, kArgb1555, 0);
+  const PixelContext s32 = Make(BackEnd::Software, 32, kRgb888Plain, 0);
+  const Case cases[] = {
+      {"16 bits toward black", s16, 0, 0, 0, 0},
+      {"16 bits half way", s16, 128, 255, 255, 255},
+      {"16 bits odd level", s16, 77, 13, 200, 91},
+      {"16 bits whole picture", s16, 256, 40, 50, 60},
+      {"16 bits, 5-5-5 fields", s1555, 150, 250, 10, 128},
+      {"16 bits, level past the picture", s16, 300, 20, 30, 40},
+      {"16 bits, colour past a byte", s16, 100, 400, -3, 255},
+      {"32 bits toward black", s32, 0, 0, 0, 0},
+      {"32 bits odd level", s32, 201, 17, 255, 99},
+      {"32 bits whole picture", s32, 256, 255, 0, 255},
+      {"32 bits, level past the picture", s32, 260, 1, 2, 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // Every 16-bit value once; at 32 bits a spread of colours with every byte value in each field.
+    const int w = 256, h = 256;
+    Surface src(k.ctx.bpp, w, h), dst(k.ctx.bpp, w, h);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t i = static_cast<std::uint32_t>(y * w + x);
+        src.Put(x, y, k.ctx.bpp == 16 ? i : (seed & 0xFF000000u) | (i << 8) | ((i >> 3) & 255));
+        dst.Put(x, y, k.ctx.bpp == 16 ? 0x1234u : (seed << 24) | 0x00ABCDEFu);
+      }
+    Surface before = dst;
+    fx::FadePixels(k.ctx, dst.View(), k.level, k.red, k.green, k.blue, src.View());
+    int wrong = 0;
+    for (int y = 0; y < h && wrong < 5; ++y)
+      for (int x = 0; x < w && wrong < 5; ++x) {
+        const std::uint32_t want =
+            PlainFadePixel(k.ctx, src.At(x, y), before.At(x, y), k.level, k.red, k.green, k.blue);
+        if (dst.At(x, y) != want) {
+          ++wrong;
+          ADD_FAILURE() << "pixel " << x << "," << y << " from " << std::hex << src.At(x, y) << ": " << dst.At(x, y)
+                        << ", want " << want;
+        }
+      }
+    // The padding past the width is never written.
+    for (int y = 0; y < h; ++y) EXPECT_EQ(dst.At(w, y), before.At(w, y));
+  }
+}
+
 TEST(PaletteOps, MixAndRotate) {
   fx::PaletteQuad pal[256];
   std::memset(pal, 0, sizeof(pal));

@@ -7,6 +7,7 @@
 #include "gfx/effect_colour.h"
 #include "gfx_fixture.h"
 #include "runtime/report_log.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -142,7 +143,10 @@ TEST_P(BackEndsAgree, TintedScriptSamePicture) {
 // 32 bits agree exactly (a tint within its rounding); at 16 bits the OpenGL textures hold 5-bit
 // green where the software screen holds 6 bits, so a channel may differ by one 5-bit step plus
 // the truncation of widening, and by one step more after a tint.
-INSTANTIATE_TEST_SUITE_P(Depths, BackEndsAgree, ::testing::Values(CompareCase{32, 0, 1}, CompareCase{16, 9, 12}));
+INSTANTIATE_TEST_SUITE_P(Depths, BackEndsAgree, ::testing::Values(CompareCase{32, 0, 1}, CompareCase{16, 9, 12}),
+                         [](const ::testing::TestParamInfo<CompareCase>& info) {
+                           return NumberName(info.param.bpp) + "bit";
+                         });
 
 class GlOnly : public ::testing::Test {
  protected:
@@ -275,7 +279,10 @@ TEST_F(GlOnly, SortedBatchDrawsUnregisteredThenRegisteredInRegistrationOrder) {
     DDBltFast(&BackBuffer, 0, 0, 2, 2, &b, 0, 0, 0);
     DDBltFast(&BackBuffer, 0, 0, 2, 2, &a, 0, 0, 0);
     DDBltFast(&BackBuffer, 0, 0, 2, 2, &c, 0, 0, 0);
-    EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0u) << "nothing is drawn before the batch ends";
+    if (sort)
+      EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0u) << "a sorted batch draws nothing before it ends";
+    else
+      EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0x0000CCu) << "a lock sees what was queued before it";
     DDEndBatch();
     // Sorted: c (unregistered), then a, then b; in call order: b, a, c.
     EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, sort ? 0x00BB00u : 0x0000CCu) << "sort " << sort;
@@ -292,6 +299,30 @@ TEST_F(GlOnly, SortedBatchDrawsUnregisteredThenRegisteredInRegistrationOrder) {
   DDEndBatch();
   EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0xAA0000u);
   for (auto* s : {&a, &b, &c}) DDReleaseSurface(s);
+}
+
+// Drawing outside the queue of a batch in call order (a fill, an effect quad, a processor copy)
+// lands where the calls put it, as on the software back end.
+TEST_F(GlOnly, DrawingOutsideTheQueueKeepsTheCallOrderOfAnUnsortedBatch) {
+  DDSURFACEDATA a, sys;
+  ASSERT_TRUE(DDCreateSurface(&a, 2, 2, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+  ASSERT_TRUE(DDCreateSurface(&sys, 2, 2, 0, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+  DDFillRectColor(&a, 0, 0, 2, 2, 0xFFAA0000);
+  DDFillRectColor(&sys, 0, 0, 2, 2, 0xFF00BB00);
+  DDFillRectColor(&BackBuffer, 0, 0, 4, 1, 0xFF000000);
+  DDBeginBatch(0);
+  DDBltFast(&BackBuffer, 0, 0, 2, 1, &a, 0, 0, 0);
+  DDFillRectColor(&BackBuffer, 0, 0, 1, 1, 0xFF0000CC);  // over the first blit
+  DDBltFast(&BackBuffer, 1, 0, 2, 1, &a, 0, 0, 0);       // over the fill's neighbour
+  DDBltFast(&BackBuffer, 2, 0, 2, 1, &sys, 0, 0, 0);     // a copy the processor makes
+  DDBltFast(&BackBuffer, 3, 0, 1, 1, &a, 0, 0, 0);
+  DDEndBatch();
+  EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) & 0xFFFFFF, 0x0000CCu);
+  EXPECT_EQ(RawPixel(&BackBuffer, 1, 0) & 0xFFFFFF, 0xAA0000u);
+  EXPECT_EQ(RawPixel(&BackBuffer, 2, 0) & 0xFFFFFF, 0x00BB00u);
+  EXPECT_EQ(RawPixel(&BackBuffer, 3, 0) & 0xFFFFFF, 0xAA0000u);
+  DDReleaseSurface(&a);
+  DDReleaseSurface(&sys);
 }
 
 TEST_F(GlOnly, FillsOfNumberZeroAndOutOfRangeNumbers) {

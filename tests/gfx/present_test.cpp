@@ -4,6 +4,7 @@
 #include "gfx_fixture.h"
 #include "platform/sdl_context.h"
 #include "platform/video_output.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_P(SoftwareFramePresent, WindowShowsTheBackBufferAtEveryDepth) {
     ASSERT_EQ(shown[i], expect[i]) << "pixel " << i % 640 << "," << i / 640 << " at " << bpp << " bits";
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, SoftwareFramePresent, ::testing::Values(8, 16, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, SoftwareFramePresent, ::testing::Values(8, 16, 32), NameOfNumber{});
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, WindowPresent, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OpenGL" : "software"; });

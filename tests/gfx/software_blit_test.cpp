@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx_fixture.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_P(SoftwareDepth, FillsByPaletteNumberAndColour) {
   EXPECT_EQ(RawPixel(&BackBuffer, 639, 479), five);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, SoftwareDepth, ::testing::Values(8, 16, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, SoftwareDepth, ::testing::Values(8, 16, 32), NameOfNumber{});
 
 TEST(SoftwareBitmaps, SixteenBitCopyMovesVisiblePixelsOffTheKey) {
   ScopedGameFolder folder;

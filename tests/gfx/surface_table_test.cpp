@@ -3,6 +3,7 @@
 
 #include "gfx_fixture.h"
 #include "runtime/report_log.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ TEST_P(TableLoad, ReloadedEntryWithNoPictureHoldsNothingOfTheLastOne) {
   BuildSurfaceFileTable();
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, TableLoad, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(BackEnds, TableLoad, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "OpenGL" : "Software"; });
 
 TEST(SurfaceTable, AliasedMirrorEntryDrawsTheCellMirroredFromTheSharedTexture) {
   ScopedGameFolder folder;

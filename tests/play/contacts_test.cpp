@@ -17,6 +17,7 @@
 #include "records/stage_data.h"
 #include "records/system_data.h"
 #include "records/user_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -296,7 +297,12 @@ TEST_P(ShootDown, ByFlagAndStrength) {
 INSTANTIATE_TEST_SUITE_P(Pairs, ShootDown,
                          ::testing::Values(DownCase{1, 3, 1, 3, false, false}, DownCase{1, 3, 1, 5, false, true},
                                            DownCase{1, 5, 1, 3, true, false}, DownCase{1, 3, 0, 0, false, true},
-                                           DownCase{0, 0, 1, 3, true, false}, DownCase{0, 0, 0, 0, true, true}));
+                                           DownCase{0, 0, 1, 3, true, false}, DownCase{0, 0, 0, 0, true, true}),
+                         [](const ::testing::TestParamInfo<DownCase>& info) {
+                           const DownCase& k = info.param;
+                           return "down" + NumberName(k.downP) + "_strength" + NumberName(k.strengthP) +
+                                  "_against_down" + NumberName(k.downQ) + "_strength" + NumberName(k.strengthQ);
+                         });
 
 TEST_F(Contacts, AShotDownedByOneGroupIsGoneForTheNextGroups) {
   ShotObject& p = ShotOver(*other_, 0, 0);

@@ -11,6 +11,7 @@
 #include "records/effect_templates.h"
 #include "records/system_data.h"
 #include "runtime/report_log.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -50,7 +51,12 @@ TEST_P(Banners, EachShowsForSeventyNineFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Banners,
                          ::testing::Values(BannerCase{1, 0, 0, 79}, BannerCase{0, 1, 0, 79}, BannerCase{1, 1, 0, 158},
-                                           BannerCase{0, 0, 0, 0}, BannerCase{1, 1, 1, 0}));
+                                           BannerCase{0, 0, 0, 0}, BannerCase{1, 1, 1, 0}),
+                         [](const ::testing::TestParamInfo<BannerCase>& info) {
+                           const BannerCase& c = info.param;
+                           return std::string(c.first ? "stage" : "no_stage") + (c.second ? "_second" : "_no_second") +
+                                  (c.editorTestPlay ? "_test_play" : "");
+                         });
 
 TEST(FrameOrder, TimeLimitCountsOncePerSixtyFramesAndKillsTheHero) {
   playtest::PlayHarness play;

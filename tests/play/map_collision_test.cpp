@@ -6,6 +6,7 @@
 #include "play/map_collision.h"
 #include "support/play_harness.h"
 #include "records/system_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -85,19 +86,19 @@ TEST_P(BlockKinds, DecideStopKillOrPass) {
   EXPECT_EQ(mover_->ContactRight, c.wantX == 80.5 ? 1 : 0) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BlockKinds,
-    ::testing::Values(KindCase{"solid, computer", 1, -1, 1, 0, 0, 128.5},
-                      KindCase{"solid, player", 1, -1, 0, 0, 0, 128.5},
-                      KindCase{"deadly, player", 2, -1, 0, 0, 2, 100.5},
-                      KindCase{"deadly, computer", 2, -1, 1, 0, 0, 128.5},
-                      KindCase{"exception group passes", 1, 1, 1, 0, 0, 100.5},
-                      KindCase{"other exception group stops", 1, 3, 1, 0, 0, 128.5},
-                      KindCase{"passable", 0, -1, 1, 0, 0, 100.5},
-                      KindCase{"unknown kind is empty", 5, -1, 0, 0, 0, 100.5},
-                      KindCase{"floating through the map", 1, -1, 1, 1, 0, 100.5},
-                      KindCase{"floating, fixed order: right side first", 1, -1, 1, 2, 0, 80.5},
-                      KindCase{"floating, contact kills", 1, -1, 1, 3, 2, 100.5}));
+INSTANTIATE_TEST_SUITE_P(Cases, BlockKinds,
+                         ::testing::Values(KindCase{"solid, computer", 1, -1, 1, 0, 0, 128.5},
+                                           KindCase{"solid, player", 1, -1, 0, 0, 0, 128.5},
+                                           KindCase{"deadly, player", 2, -1, 0, 0, 2, 100.5},
+                                           KindCase{"deadly, computer", 2, -1, 1, 0, 0, 128.5},
+                                           KindCase{"exception group passes", 1, 1, 1, 0, 0, 100.5},
+                                           KindCase{"other exception group stops", 1, 3, 1, 0, 0, 128.5},
+                                           KindCase{"passable", 0, -1, 1, 0, 0, 100.5},
+                                           KindCase{"unknown kind is empty", 5, -1, 0, 0, 0, 100.5},
+                                           KindCase{"floating through the map", 1, -1, 1, 1, 0, 100.5},
+                                           KindCase{"floating, fixed order: right side first", 1, -1, 1, 2, 0, 80.5},
+                                           KindCase{"floating, contact kills", 1, -1, 1, 3, 2, 100.5}),
+                         NameOfWhat{});
 
 TEST_F(MapCollision, MovingRightResolvesTheRightSideFirst) {
   Put(3, 20);

@@ -15,6 +15,7 @@
 #include "scene/scene_manager.h"
 #include "support/request_probe.h"
 #include "support/test_support.h"
+#include "support/param_names.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +92,6 @@ TEST_P(ReplayPlayback, RecordThenReplayRepeatsTheRun) {
   EXPECT_EQ(play.Scene().State, PLAY_START_BANNER);
 }
 
-INSTANTIATE_TEST_SUITE_P(HitCheckLevels, ReplayPlayback, ::testing::Values(1, 3, 19));
+INSTANTIATE_TEST_SUITE_P(HitCheckLevels, ReplayPlayback, ::testing::Values(1, 3, 19), NameOfNumber{});
 
 }  // namespace

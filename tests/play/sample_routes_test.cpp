@@ -16,6 +16,7 @@
 #include "records/project_paths.h"
 #include "records/stage_loading.h"
 #include "records/system_data.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -125,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Stages, SampleRoute,
                          ::testing::Values("data\\stg4\\Stage01.stg4", "data\\stg4\\Stage02.stg4",
                                            "data\\stg4\\Stage03.stg4", "data\\stg4\\c01-1.stg4",
                                            "data\\stg4\\c01-2.stg4", "data\\stg4\\c01-3.stg4", "data\\stg4\\c02-1.stg4",
-                                           "data\\stg4\\c03-1.stg4"));
+                                           "data\\stg4\\c03-1.stg4"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           const std::string file = info.param.substr(info.param.rfind('\\') + 1);
+                           return ParamName(file.substr(0, file.find('.')));
+                         });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "records/common_palette.h"
 #include "records/system_data.h"
 #include "runtime/report_log.h"
+#include "support/param_names.h"
 
 namespace {
 
@@ -85,14 +86,18 @@ TEST_P(ClampScrollTable, KeepsTheViewInsideTheLimits) {
   EXPECT_EQ(axis.Pinned, c.wantPinned);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClampScrollTable,
-    ::testing::Values(ClampCase{100, 320, 2000, 640, 320, 1},    // below the minimum
-                      ClampCase{500.5, 320, 2000, 640, 500.5, 0},  // inside
-                      ClampCase{1360, 320, 2000, 640, 1360, 1},  // exactly at the far limit
-                      ClampCase{1900, 320, 2000, 640, 1360, 1},  // past it
-                      ClampCase{400, 320, 800, 640, 320, 1},     // window narrower than the view
-                      ClampCase{320, 320, 2000, 480, 320, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, ClampScrollTable,
+                         ::testing::Values(ClampCase{100, 320, 2000, 640, 320, 1},      // below the minimum
+                                           ClampCase{500.5, 320, 2000, 640, 500.5, 0},  // inside
+                                           ClampCase{1360, 320, 2000, 640, 1360, 1},    // exactly at the far limit
+                                           ClampCase{1900, 320, 2000, 640, 1360, 1},    // past it
+                                           ClampCase{400, 320, 800, 640, 320, 1},       // window narrower than the view
+                                           ClampCase{320, 320, 2000, 480, 320, 0}),
+                         [](const ::testing::TestParamInfo<ClampCase>& info) {
+                           const ClampCase& c = info.param;
+                           return "at" + ParamName(::testing::PrintToString(c.position)) + "_limits" +
+                                  NumberName(c.minimum) + "_" + NumberName(c.maximum) + "_view" + NumberName(c.view);
+                         });
 
 TEST(StageSetUp, ScrollLimitsFromTheStageSettings) {
   ScrollAxis axis;
@@ -125,16 +130,18 @@ TEST_P(HitScheduleTable, SpreadsTheHitsOverTheSubSteps) {
   EXPECT_EQ(scene.HitSchedule, c.want) << "N " << c.n << " h " << c.h;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HitScheduleTable,
-    ::testing::Values(ScheduleCase{4, 2, {1, 0, 1, 0}}, ScheduleCase{3, 2, {1, 1, 0}},
-                      ScheduleCase{3, 1, {1, 0, 0}}, ScheduleCase{3, 0, {1, 1, 1}},
-                      ScheduleCase{5, 3, {1, 1, 0, 1, 0}}, ScheduleCase{2, 5, {1, 1}},
-                      ScheduleCase{1, 1, {1}},
-                      // No sub-step: nothing to schedule (and nothing written).
-                      ScheduleCase{0, 2, {}}, ScheduleCase{-3, 1, {}},
-                      // A negative count reads like 0 instead of looping for ever.
-                      ScheduleCase{3, -1, {1, 1, 1}}));
+INSTANTIATE_TEST_SUITE_P(Cases, HitScheduleTable,
+                         ::testing::Values(ScheduleCase{4, 2, {1, 0, 1, 0}}, ScheduleCase{3, 2, {1, 1, 0}},
+                                           ScheduleCase{3, 1, {1, 0, 0}}, ScheduleCase{3, 0, {1, 1, 1}},
+                                           ScheduleCase{5, 3, {1, 1, 0, 1, 0}}, ScheduleCase{2, 5, {1, 1}},
+                                           ScheduleCase{1, 1, {1}},
+                                           // No sub-step: nothing to schedule (and nothing written).
+                                           ScheduleCase{0, 2, {}}, ScheduleCase{-3, 1, {}},
+                                           // A negative count reads like 0 instead of looping for ever.
+                                           ScheduleCase{3, -1, {1, 1, 1}}),
+                         [](const ::testing::TestParamInfo<ScheduleCase>& info) {
+                           return "substeps" + NumberName(info.param.n) + "_hits" + NumberName(info.param.h);
+                         });
 
 struct LevelCase {
   int level;
@@ -159,8 +166,10 @@ TEST_P(HitCheckLevels, GiveTheSubStepsPerFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, HitCheckLevels,
                          ::testing::Values(LevelCase{1, 1}, LevelCase{3, 3}, LevelCase{10, 10}, LevelCase{13, 3},
-                                           LevelCase{19, 9}, LevelCase{0, 1}, LevelCase{-4, 1},
-                                           LevelCase{25, 9}));
+                                           LevelCase{19, 9}, LevelCase{0, 1}, LevelCase{-4, 1}, LevelCase{25, 9}),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) {
+                           return "level" + NumberName(info.param.level);
+                         });
 
 TEST(StageSetUp, TraceLinesInOrder) {
   playtest::PlayHarness play;
