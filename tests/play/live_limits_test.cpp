@@ -11,12 +11,13 @@
 
 #include "actors/hero.h"
 #include "flows/flow_commands.h"
-#include "support/flow_test_records.h"
 #include "flows/running_flow.h"
-#include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
 #include "records/stage_data.h"
+#include "support/flow_test_records.h"
+#include "support/param_names.h"
+#include "support/play_harness.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{"summoned_formations", kCommandSummonChara, 2, 127, 1, 0, 127, 1,
                                  LiveList::Characters},
                       LaunchCase{"summoned_items", kCommandSummonItem, 2, 127, 1, 0, 0, 70, LiveList::Items}),
-    [](const ::testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.what); });
+    NameOfWhat());
 
 TEST_F(LiveBounds, ASwordIsNotMadeWhileTheShotListIsFull) {
   globals_.Keep(ProjectDatabase.SwordType);
@@ -164,9 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, PresentationBounds,
                          ::testing::Values(PresentationCase{"messages", kCommandMessage, LiveList::Messages},
                                            PresentationCase{"effects", kCommandRunEffect, LiveList::Effects},
                                            PresentationCase{"pictures", kCommandShowPicture, LiveList::Pictures}),
-                         [](const ::testing::TestParamInfo<PresentationCase>& info) {
-                           return std::string(info.param.what);
-                         });
+                         NameOfWhat());
 
 // 127 objects on each of 32767 lines, 128 volleys: hundreds of millions of shots every six
 // frames as stored. The stage plays on with its shot list at the bound, says so once, and again
