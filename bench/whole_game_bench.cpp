@@ -1,6 +1,7 @@
 // The whole-game script of the tests (tests/app/whole_game_driver.h) played headless on the
-// software back end: the story's stages, a save and a continue, a challenge series and its
-// ranking entry, from the title back to the title. The figure is frames per second of the
+// software back end: a story missed into a game over, the options' rows, the story's stages, a
+// save and a continue, a challenge series and its ranking entry, from the title back to the
+// title, every screen looked at on the way. The figure is frames per second of the
 // script (start-up excluded); the frames are the program's own without the wait for the next
 // frame and without the present, so it shows how far the game logic and drawing run ahead of 60.
 // peak_resident_mb is the process's peak resident memory from the benchmark's start (the peak is

@@ -125,11 +125,11 @@ void CharaObject::SetHitSizes(int bottomAligned, int width, int height) {
 }
 
 void CharaObject::ChooseBodyBox(int kind, int stateBottomAligned, int stateWidth, int stateHeight, int size1Width,
-                                int size1Height) {
+                                int size1Height, int size2Width, int size2Height) {
   switch (kind) {
     case 0: SetHitSizes(stateBottomAligned, stateWidth, stateHeight); break;
-    case 1:
-    case 2: SetHitSizes(0, size1Width, size1Height); break;
+    case 1: SetHitSizes(0, size1Width, size1Height); break;
+    case 2: SetHitSizes(0, size2Width, size2Height); break;
     case 3: SetHitSizes(0, PictureWidth, PictureHeight); break;
     default: break;
   }

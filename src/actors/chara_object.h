@@ -82,9 +82,9 @@ class CharaObject : public MovableObject {
   void PrepareCharaForStage(const CharacterDefinition* definition, double homeX, double homeY, int formationIndex);
   void SetHitSizes(int bottomAligned, int width, int height);
   // The body box by the definition's hit-box kind: 0 the state's box (bottom-aligned or centred),
-  // 1 and 2 size 1 (the stage file has no size 2 of its own), 3 the picture; others keep it.
+  // 1 size 1, 2 size 2, 3 the picture, each centred; others keep it.
   void ChooseBodyBox(int kind, int stateBottomAligned, int stateWidth, int stateHeight, int size1Width,
-                     int size1Height);
+                     int size1Height, int size2Width, int size2Height);
   // Body and shot rectangles from the truncated position (the hero adds its item rectangle).
   void UpdateBodyShotRectX();
   void UpdateBodyShotRectY();

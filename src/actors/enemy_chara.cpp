@@ -53,7 +53,7 @@ void EnemyChara::InitEnemyChara(int serial, const CharacterDefinition& definitio
   } else {
     ChooseBodyBox(Def.hitBoxSource, Floating ? s.otherCharaFlyBottom : s.otherCharaBottom,
                   Floating ? s.otherCharaFlyW : s.otherCharaW, Floating ? s.otherCharaFlyH : s.otherCharaH,
-                  s.otherShotW, s.otherShotH);
+                  s.otherShotW, s.otherShotH, s.computerShotW, s.computerShotH);
     CentreBoxOnCell(ShotBox, ShotBoxBase, s.otherShotW, s.otherShotH, ox, oy);
   }
   SetScale(std::max<int>(1, Def.giantScale), 1);

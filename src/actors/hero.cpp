@@ -69,7 +69,7 @@ void HeroChara::SetHeroMoveMode(int flying, int scaleNow) {
   const StageData& s = CurrentStage;
   ChooseBodyBox(Def.hitBoxSource, Floating ? s.heroCharaFlyBottom : s.heroCharaBottom,
                 Floating ? s.heroCharaFlyW : s.heroCharaW, Floating ? s.heroCharaFlyH : s.heroCharaH, s.heroShotW,
-                s.heroShotH);
+                s.heroShotH, s.playerShotW, s.playerShotH);
   CentreBoxOnCell(ShotBox, ShotBoxBase, s.heroShotW, s.heroShotH, ox, oy);
   CentreBoxOnCell(ItemBox, ItemBoxBase, s.heroItemW, s.heroItemH, ox, oy);
   if (scaleNow) {

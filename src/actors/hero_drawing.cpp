@@ -4,6 +4,7 @@
 #include "gfx/draw_helpers.h"
 #include "gfx/graphics.h"
 #include "play/play_calls.h"
+#include "records/system_data.h"
 
 namespace {
 constexpr int kViewMask = 65;
@@ -16,7 +17,10 @@ void DrawHero(HeroChara& hero, DDSURFACEDATA* target, int frozen) {
     if (e.Mode == 0) continue;
     const int x = e.X + hero.PictureOffsetX + hero.ScreenLeft;
     const int y = e.Y + hero.PictureOffsetY + hero.ScreenTop;
-    const int colour = Clamp(e.Colour + (e.Counter >> 3), 0, 255);
+    // In 8 bits with the rotating palette the palette animates the colour group; otherwise the
+    // counter steps through the group's four entries.
+    const bool fixedColour = ScreenBpp == 8 && SystemData.paletteRotationSwitch != 0;
+    const int colour = Clamp(e.Colour + (fixedColour ? 0 : e.Counter >> 3), 0, 255);
     if (e.Mode == 1)
       DDFillRect(target, x, y, e.Width, e.Height, static_cast<DWORD>(colour));
     else

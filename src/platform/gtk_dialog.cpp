@@ -548,6 +548,14 @@ void RunModalLoop(const bool& done) {
 void NotifyModalEnded() {
   std::fill(std::begin(KeysDown), std::end(KeysDown), false);
   ReleaseAllKeys();
+  // The keyboard back to the game window: without a window manager nothing else gives it back,
+  // and the game would stay inactive (paused) until clicked.
+  if (!g_SdlWindow) return;
+  const Uint32 flags = SDL_GetWindowFlags(g_SdlWindow);
+  if (!(flags & SDL_WINDOW_SHOWN) || (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
+  if (GdkDisplay* display = GtkAvailable() ? gdk_display_get_default() : nullptr) gdk_display_flush(display);
+  SDL_RaiseWindow(g_SdlWindow);
+  SDL_SetWindowInputFocus(g_SdlWindow);
 }
 
 INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {

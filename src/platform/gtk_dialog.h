@@ -133,6 +133,6 @@ void ResetModalCancel();  // for tests and a fresh start
 void PrepareMessageBoxes();
 void ReleaseMessageBoxes();
 
-// After every dialog and file chooser: the game forgets the keys it saw go down, since their
-// releases went to the dialog.
+// After every dialog, file chooser and box: the game forgets the keys it saw go down, since their
+// releases went to the dialog, and its window (when shown) gets the keyboard focus back.
 void NotifyModalEnded();

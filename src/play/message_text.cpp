@@ -8,7 +8,6 @@ bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0
 bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr int kMaxNumberDigits = 3;
 constexpr int kLowestNumber = 1, kHighestNumber = 255;
 
 }  // namespace
@@ -41,12 +40,15 @@ void ExpandMessageText(std::string& text, const std::vector<std::int32_t>& commo
     size_t j = i + 1;
     bool formatPart = false, isCommon = false, isStage = false, keepZeros = false, plus = false;
     int width = 0, numberDigits = 0;
-    long number = 0;
+    // Every digit counts, leading zeros too; past the highest number the value stays above it,
+    // so a long run of digits cannot overflow.
+    int number = 0;
     for (; j < text.size(); ++j) {
       char e = text[j];
       if (!formatPart) {
         if (IsDigit(e)) {
-          if (++numberDigits <= kMaxNumberDigits) number = number * 10 + (e - '0');
+          ++numberDigits;
+          if (number <= kHighestNumber) number = number * 10 + (e - '0');
         } else if (e == 'C' || e == 'c') {
           isCommon = true;
         } else if (e == 'S' || e == 's') {
@@ -68,8 +70,8 @@ void ExpandMessageText(std::string& text, const std::vector<std::int32_t>& commo
     }
     size_t end = j < text.size() && text[j] == '.' ? j + 1 : j;
     const std::vector<std::int32_t>* table = isCommon ? &common : (isStage ? &stage : nullptr);
-    bool valid = table && numberDigits >= 1 && numberDigits <= kMaxNumberDigits && number >= kLowestNumber &&
-                 number <= kHighestNumber && static_cast<size_t>(number) < table->size();
+    bool valid = table && numberDigits >= 1 && number >= kLowestNumber && number <= kHighestNumber &&
+                 static_cast<size_t>(number) < table->size();
     if (!valid) {
       i = j > i + 1 ? j : i + 1;
       continue;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-// Replaces every escape in place. Before '_': up to three digits of the variable number and
-// C (common variable) or S (stage variable), C winning; after '_': a width digit (the last one
-// given), P (plus sign), Z (leading zeros). Any other character ends an escape; a closing '.'
-// belongs to it. An escape without C or S, without a number, with more than three digits, or
-// naming a variable that does not exist is left as written. Variables are indexed by their
+// Replaces every escape in place. Before '_': the digits of the variable number (leading zeros
+// allowed) and C (common variable) or S (stage variable), C winning; after '_': a width digit
+// (the last one given), P (plus sign), Z (leading zeros). Any other character ends an escape; a
+// closing '.' belongs to it. An escape without C or S, without a number, with a number outside
+// 1..255, or naming a variable that does not exist is left as written. Variables are indexed by their
 // number, as conditions and status operations index them.
 void ExpandMessageText(std::string& text, const std::vector<std::int32_t>& common,
                        const std::vector<std::int32_t>& stage);

@@ -379,7 +379,9 @@ void DrawStageFrame(int fromPlay, int frozen, int timeWarning, int bottomText) {
 
 void StartScreenTint(ScreenTint& t, const int* p) {
   const int restore = p[4];
-  if (restore && !t.Active && !t.PaletteApplied) return;  // nothing to return to
+  // Nothing to return to: under Direct3D a tint shows only while it runs (a blink tint that
+  // ended is gone); an 8-bit palette stays mixed until a tint is restored.
+  if (restore && (DDUseD3D ? !t.Active : (ScreenBpp == 8 && !t.PaletteApplied))) return;
   t.PreviousRed = t.Red, t.PreviousGreen = t.Green, t.PreviousBlue = t.Blue;
   t.PreviousStrength = t.Strength;
   t.PreviousAlpha = t.Alpha;

@@ -174,8 +174,8 @@ void PlayScene::SetStage(int restart, int music) {
     SceneManager.CurrentBgm = 0;
     CharaSerial = ItemSerial = ShotSerial = 0;
 
-    // Levels outside 1..19 are played as the nearest of them, as the stage loader reads them.
-    CurrentStage.ApplyHitCheckLevel(std::clamp(CurrentStage.hitCheckLevel, 1, 19));
+    // A level outside 1..19 is played as the nearest of them and kept as stored.
+    CurrentStage.ApplyHitCheckLevel(CurrentStage.hitCheckLevel);
     const int n = CurrentStage.subSteps;
 
     SetUpAxis(HorizontalCamera, 0, 640, CurrentStage.width, CurrentStage.outerBoundX, true);

@@ -271,8 +271,11 @@ void StageData::SetDefaults() {
 
 void StageData::ApplyHitCheckLevel(int32_t level) {
   hitCheckLevel = level;
-  const bool coarse = level >= 11 && level <= 19;
-  const int32_t b = coarse ? level - 10 : level;
+  // The level is stored as the editor wrote it and played as the nearest of the editor's 1..19:
+  // below 1 there would be no sub-step, and a level in the thousands would run as many a frame.
+  const int32_t played = std::clamp(level, 1, 19);
+  const bool coarse = played >= 11;
+  const int32_t b = coarse ? played - 10 : played;
   subSteps = b;
   subStepsD = b;
   subStepsPerTenth = 6 * b;
@@ -288,9 +291,8 @@ void StageData::Normalize() {
   scrollColumnCount = std::max(0, std::min(scrollColumnCount, width - 1));
   scrollFirstRow = std::max(0, std::min(scrollFirstRow, height - 15));
   scrollRowCount = std::max(0, std::min(scrollRowCount, height - 1));
-  // Levels below 1 leave no sub-step (a division by zero); the editor makes none above 19.
   // The derived values go to this stage, whichever stage it is.
-  ApplyHitCheckLevel(std::clamp(hitCheckLevel, 1, 19));
+  ApplyHitCheckLevel(hitCheckLevel);
   if (static_cast<uint32_t>(music) >= static_cast<uint32_t>(BgmCount())) music = 0;
   StagePaletteBinding binding(*this);
   PadList(paletteBlocks, 2);

@@ -80,7 +80,7 @@ struct StageSettingValues {
   int32_t autoScrollXSpeed = 0;  // tenths of a pixel per frame
   int32_t autoScrollYSpeed = 0;
   double gravity = 0.4;
-  int32_t hitCheckLevel = 10;
+  int32_t hitCheckLevel = 10;  // 1..19 from the editor; other values are kept and played bounded
   int32_t groupHitsPerFrame = 0;  // the play code's "hits per frame"
   int32_t music = 0;
   int32_t musicLoops = 0;
@@ -109,6 +109,9 @@ struct StageSettingValues {
   int32_t otherShotW = 30, otherShotH = 30;
   int32_t otherBodyBottom = 1, otherBodyFlyBottom = 0, otherCharaBottom = 1, otherCharaFlyBottom = 0;
   int32_t itemW = 28, itemH = 28;
+  // The shot-against-character ranges of the two sides' shots, by the firer's operated-by. They
+  // are also "size 2" of the characters' hit-box kind 2: the player's pair the hero's, the
+  // computer's pair that of the other characters. ("Size 1" is heroShotW/H and otherShotW/H.)
   int32_t playerShotW = 16, playerShotH = 16;
   int32_t unused320 = 16, unused324 = 16;
   int32_t computerShotW = 16, computerShotH = 16;
@@ -150,6 +153,7 @@ class StageData : public RecordOf<StageData>, public StageSettingValues {
 
   void SetDefaults();
   void Normalize();
+  // Stores the level and derives the sub-step members from it, bounded to 1..19.
   void ApplyHitCheckLevel(int32_t level);
   // Writes a stage body whose palette and placed objects come from this stage and whose
   // settings come from the settings source.

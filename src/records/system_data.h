@@ -112,7 +112,9 @@ class SystemDataRecord : public RecordOf<SystemDataRecord> {
   // 33; elsewhere called the invincible-flash switch.
   int32_t direct3DGraphicLookup = 0;
   int32_t colourAnimationSpeed = 16;  // 34
-  int32_t paletteRotationSwitch = 0;  // 35
+  // 35; elsewhere called the fixed-colour switch: in 8 bits the colour groups 208..239 rotate in
+  // the palette, so the hero's hit-box display keeps its colour numbers instead of stepping them.
+  int32_t paletteRotationSwitch = 0;
   // 36, the start rule of flow triggers.
   int32_t MultiFireFlag = 0;
   // 37, the aim and speed set-up of launched objects; elsewhere called the

@@ -320,6 +320,9 @@ TEST(EnemyDefeat, TheCarriedItemGoesToTheHeroAndIsNotDropped) {
 TEST(EnemySetUp, BoxesByKindAndTheBlockCharacter) {
   playtest::PlayHarness play;
   StageData& stage = play.Stage(20, 15);
+  // Kind 2 takes the range of the computer's shots, told apart from the others here.
+  stage.computerShotW = 20;
+  stage.computerShotH = 10;
   play.Hero(2, 9);
   for (int kind = 0; kind < 4; ++kind) play.Character(4 + 2 * kind, 5).hitBoxSource = static_cast<std::uint8_t>(kind);
   CharacterDefinition& block = play.Character(14, 5);
@@ -329,7 +332,7 @@ TEST(EnemySetUp, BoxesByKindAndTheBlockCharacter) {
   auto it = play.Scene().CharaList.begin();
   const int want[4][2] = {{stage.otherCharaW, stage.otherCharaH},
                           {stage.otherShotW, stage.otherShotH},
-                          {stage.otherShotW, stage.otherShotH},
+                          {stage.computerShotW, stage.computerShotH},
                           {32, 32}};
   for (int kind = 0; kind < 4; ++kind, ++it) {
     SCOPED_TRACE(kind);

@@ -88,6 +88,32 @@ TEST_F(HeroRules, LandingFromFlightStopsTheHeroAndGivesTwoStepsOfGrace) {
               hero.HitBoxDisplay[i].Width * hero.HitBoxDisplay[i].Height);
 }
 
+TEST_F(HeroRules, TheBodyBoxByHitBoxKindIsCentredOnTheCell) {
+  HeroChara& hero = Hero();
+  StageData& s = CurrentStage;
+  s.playerShotW = 22;  // the range of the player's shots: the hero's kind 2
+  s.playerShotH = 14;
+  s.computerShotW = 6;
+  s.computerShotH = 6;
+  const struct {
+    int kind, width, height;
+  } cases[] = {{0, s.heroCharaW, s.heroCharaH},
+               {1, s.heroShotW, s.heroShotH},
+               {2, 22, 14},
+               {3, 32, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    hero.Def.hitBoxSource = static_cast<std::uint8_t>(c.kind);
+    hero.SetHeroMoveMode(0, 0);
+    EXPECT_EQ(hero.BodyBox[2], c.width);
+    EXPECT_EQ(hero.BodyBox[3], c.height);
+    if (c.kind != 0) {
+      EXPECT_EQ(hero.PictureOffsetY + hero.BodyBox[1] + (c.height >> 1), 16);
+    }
+    EXPECT_EQ(hero.PictureOffsetX + hero.BodyBox[0] + (c.width >> 1), 16);
+  }
+}
+
 TEST_F(HeroRules, ASpeedBlockScalesTheOwnSpeed) {
   HeroChara& hero = Hero();
   hero.SpeedBlockStep = 4;

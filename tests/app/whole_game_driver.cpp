@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,10 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "gfx/bitmap_file.h"
+#include "gfx/dd_blit.h"
+#include "gfx/graphics.h"
+#include "gfx/surface_table.h"
 #include "platform/input_devices.h"
 #include "platform/messages.h"
 #include "platform/sdl_window.h"
@@ -18,6 +24,7 @@
 #include "play/play_scene.h"
 #include "play/replays.h"
 #include "records/stage_data.h"
+#include "records/system_data.h"
 #include "records/system_ini.h"
 #include "records/world_map.h"
 #include "play/run_end.h"
@@ -29,6 +36,8 @@
 #include "scene/frame_steps.h"
 #include "scene/scene_manager.h"
 #include "scenes/menu_cursor.h"
+#include "scenes/name_entry_dialog.h"
+#include "scenes/option_scene.h"
 #include "support/main_thread_stand_in.h"
 #include "support/program_run.h"
 
@@ -62,6 +71,40 @@ void AnswerPause(PlayerInput& input, int pass, void*) {
 const char* SceneName(int kind) {
   static const char* const names[] = {"title", "world map", "map menu", "challenge select", "play", "options"};
   return kind >= 0 && kind < SCENE_KIND_COUNT ? names[kind] : "?";
+}
+
+// Scene states that fade in or out: their frames are dark on purpose.
+bool Fades(int kind, int state) {
+  if (state <= 0) return true;  // not entered yet, or fading in
+  switch (kind) {
+    case SCENE_TITLE:
+    case SCENE_WORLD_MAP: return state == 3;
+    case SCENE_MAP_MENU: return state == 4 || state == 6;  // back to the map leaves at once
+    case SCENE_CHALLENGE_SELECT:
+    case SCENE_OPTIONS: return state == 2;
+    case SCENE_PLAY: return state == PLAY_FADE_OUT;
+    default: return false;
+  }
+}
+
+// The screen the player sees: the scene, its state and how many menus stand open in it.
+std::string CurrentView() {
+  Scene* scene = SceneManager.SceneOf(SceneManager.CurrentScene);
+  if (!scene) return "";
+  return std::string(SceneName(SceneManager.CurrentScene)) + " " + std::to_string(scene->State) + "." +
+         std::to_string(MenuCursorStack.States.size());
+}
+
+// Pixels of the colour key a screen may show (a stray sprite edge), and what a drawn screen has.
+constexpr int kKeyedPixelsAllowed = 16;
+constexpr int kLeastColours = 4;
+constexpr int kLeastMeanLight = 24;
+
+// The sample's transparent colour: the first pixel of its palette picture, as start-up takes it.
+std::uint32_t KeyColour() {
+  BitmapImage palette;
+  if (!LoadBitmapFileOk(SurfaceFileTable[0].szFileName, palette) || palette.width <= 0) return 0xFF00FF;
+  return palette.At(0, 0) & 0xFFFFFF;
 }
 
 std::string Where() {
@@ -173,7 +216,9 @@ LRESULT Session::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       FileRequestDone.store(1);
       return 0;
     case WindowRequest::NameDialog:
-      // The name the dialog opens with is kept.
+      // The player types the chosen name, or keeps the one the dialog opens with.
+      ++self->nameDialogs_;
+      if (std::string* name = NameEntryTarget(); name && !self->nameToEnter_.empty()) *name = self->nameToEnter_;
       NameDialogDone.store(1);
       return 0;
     case WM_CLOSE:
@@ -195,6 +240,7 @@ void Session::Frame(std::uint32_t keys) {
   // What the main thread does between frames: its queue (SDL events, the forwarded requests).
   MSG m;
   while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  LookAtNewScreens();
   HoldKeys(keys);
   input_.push_back(keys);
   ++frames_;
@@ -216,6 +262,59 @@ void Session::Frame(std::uint32_t keys) {
     lastPlayFrames_ = CurrentPlayScene->PlayFrames;
     if (onPlayingFrame) onPlayingFrame(*CurrentPlayScene);
   }
+}
+
+void Session::LookAtNewScreens() {
+  // What is presented now is what the player acts on: the last frame's drawing, in the view that
+  // frame ended in. A state often draws nothing on the frame that leaves it, so the first frame
+  // of a view may still show the one before it; the second shows its own.
+  const std::string view = CurrentView();
+  if (view != view_) {
+    view_ = view;
+    viewFrames_ = 0;
+  }
+  Scene* scene = SceneManager.SceneOf(SceneManager.CurrentScene);
+  if (++viewFrames_ > 2 || !scene || Fades(SceneManager.CurrentScene, scene->State)) return;
+  if (viewFrames_ == 1) looked_.push_back(view);
+  LookAtFrame(view);
+}
+
+bool Session::LookAtScreen(const std::string& name) {
+  looked_.push_back(name);
+  return LookAtFrame(name);
+}
+
+bool Session::LookAtFrame(const std::string& name) {
+  static const char* folder = std::getenv("VELMAROTH_WHOLE_GAME_FRAMES");
+  if (folder && *folder) {
+    static int written = 0;  // across sessions, so that the runs of a test program keep theirs
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d-", ++written);
+    std::string file = name;
+    std::replace(file.begin(), file.end(), ' ', '_');
+    DDSaveBackBufferPng((fs::path(folder) / (number + file + ".png")).string().c_str());
+  }
+  const int w = BackBuffer.nWidth, h = BackBuffer.nHeight;
+  std::vector<std::uint32_t> rgb(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
+  if (rgb.empty() || !DDReadSurfaceRgb(&BackBuffer, rgb.data(), w, h))
+    return Fail("the frame of " + name + " cannot be read");
+  if (keyColour_ == kNoKey) keyColour_ = KeyColour();
+  long keyed = 0, light = 0;
+  // Distinct colours, counted only as far as a drawn screen needs.
+  std::uint32_t seen[kLeastColours] = {};
+  int colours = 0;
+  for (std::uint32_t p : rgb) {
+    keyed += p == keyColour_;
+    light += std::max({p >> 16 & 255, p >> 8 & 255, p & 255});
+    if (colours < kLeastColours && std::find(seen, seen + colours, p) == seen + colours) seen[colours++] = p;
+  }
+  const long meanLight = light / static_cast<long>(w * h);
+  if (keyed > kKeyedPixelsAllowed)
+    return Fail("the " + name + " screen shows the colour key over " + std::to_string(keyed) + " pixels");
+  if (colours < kLeastColours || meanLight < kLeastMeanLight)
+    return Fail("the " + name + " screen is not drawn: " + std::to_string(colours) + " colours, mean light " +
+                std::to_string(meanLight));
+  return true;
 }
 
 void Session::Press(std::uint32_t keys) {
@@ -365,6 +464,48 @@ bool Session::QuitToTitle() {
     return false;
   Frame();
   while (TopCursor().row != 0) Press(kUp);
+  Press(kButton1);
+  return ReachScene(SCENE_TITLE, 1);
+}
+
+bool Session::LookAtRankingOverlay() {
+  const std::string where = SceneName(SceneManager.CurrentScene);
+  if (GameProgress.rankingOverlay) return Fail("the rankings are shown over the " + where + " already");
+  Press(kButton3);
+  if (!GameProgress.rankingOverlay) return Fail("the ranking key shows no rankings over the " + where);
+  LookAtScreen(where + " rankings");
+  Press(kButton3);
+  if (GameProgress.rankingOverlay) return Fail("the ranking key does not hide the rankings over the " + where);
+  return failure_.empty();
+}
+
+bool Session::PlayUntilMissed(int frameLimit) {
+  if (!ReachScene(SCENE_PLAY, PLAY_MAIN, 900)) return false;
+  for (int i = 0; i < frameLimit && failure_.empty(); ++i) {
+    if (SceneManager.CurrentScene != SCENE_PLAY || !CurrentPlayScene)
+      return Fail("the careless player's stage left the play scene without a miss");
+    const int state = CurrentPlayScene->State;
+    if (state == PLAY_CONTINUE_MENU || state == PLAY_GAME_OVER) return true;
+    if (state == PLAY_RESULT) return Fail("the careless player cleared the stage");
+    Frame(state == PLAY_MAIN ? std::uint32_t{kRight} : 0u);
+  }
+  return Fail("the careless player did not miss within " + std::to_string(frameLimit) + " frames");
+}
+
+bool Session::ChooseContinueRow(int row) {
+  if (!CurrentPlayScene || SceneManager.CurrentScene != SCENE_PLAY || CurrentPlayScene->State != PLAY_CONTINUE_MENU)
+    return Fail("no continue menu");
+  Frame();
+  for (int i = 0; i < 4 && TopCursor().row != row; ++i) Press(TopCursor().row < row ? kDown : kUp);
+  if (TopCursor().row != row) return Fail("the continue menu's cursor does not reach row " + std::to_string(row));
+  Press(kButton1);
+  return row == 0 ? ReachScene(SCENE_PLAY, PLAY_MAIN, 900) : ReachScene(SCENE_WORLD_MAP, 1);
+}
+
+bool Session::LeaveGameOver() {
+  if (!CurrentPlayScene || SceneManager.CurrentScene != SCENE_PLAY || CurrentPlayScene->State != PLAY_GAME_OVER)
+    return Fail("the game is not over");
+  Frame();
   Press(kButton1);
   return ReachScene(SCENE_TITLE, 1);
 }
@@ -572,6 +713,7 @@ bool Session::PlayStage(int frameLimit, StageOutcome* outcome, bool saveReplay, 
     return Fail(text.str());
   }
   result.frames = played;
+  result.livesLeft = GameProgress.lives;
   if (GameProgress.lives < livesAtStart) result.misses = std::max(result.misses, livesAtStart - GameProgress.lives);
   if (outcome) *outcome = result;
   return true;
@@ -592,7 +734,7 @@ bool PlayStory(Session& game, WholeGameRun* run) {
     if (!game.EnterMapStage(nodes[i]->column) || !game.PlayStage(kStageFrames, &outcome, i == 0)) return false;
     run->story.push_back(outcome);
     if (!game.ReachScene(SCENE_WORLD_MAP, 1)) return false;
-    if (i == 0 && (!game.SaveFromMapMenu(0) || !game.SetAutoSave(true))) return false;
+    if (i == 0 && (!game.SaveFromMapMenu(0) || !game.SetAutoSave(true) || !game.LookAtRankingOverlay())) return false;
   }
   if (!game.SavedReplays().empty()) run->replay = game.SavedReplays().front();
   if (!game.MapMenuToTitle()) return false;
@@ -609,6 +751,101 @@ bool PlayStory(Session& game, WholeGameRun* run) {
   return game.MapMenuToTitle();
 }
 
+bool PlayIntoGameOver(Session& game, GameOverRun* run) {
+  if (!game.ChooseTitleItem(0)) return false;
+  const WorldMapNode* first = nullptr;
+  for (const WorldMapNode& node : WorldMap.nodes)
+    if (!first || node.column < first->column) first = &node;
+  if (!first || !game.EnterMapStage(first->column)) return false;
+  // Far more frames than a run into the first danger takes.
+  constexpr int kMissFrames = 3000;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (!game.PlayUntilMissed(kMissFrames)) return false;
+    if (CurrentPlayScene->State == PLAY_GAME_OVER) {
+      run->gameOver = true;
+      run->livesAtGameOver = GameProgress.lives;
+      return game.LeaveGameOver();
+    }
+    // Retry the first time, back to the map the next, and into the stage again from there.
+    const int row = run->continueRows.empty() ? 0 : 1;
+    run->livesAtContinue.push_back(GameProgress.lives);
+    run->continueRows.push_back(row);
+    if (!game.ChooseContinueRow(row)) return false;
+    if (row == 1 && !game.EnterMapStage(first->column)) return false;
+  }
+  return game.Fail("no game over after ten misses");
+}
+
+bool ReadOptionRows(Session& game, std::vector<OptionRow>* rows) {
+  if (!game.ChooseTitleItem(5) || !game.ReachScene(SCENE_OPTIONS, 1)) return false;
+  auto* scene = dynamic_cast<OptionScene*>(SceneManager.SceneOf(SCENE_OPTIONS));
+  if (!scene) return game.Fail("no options scene");
+  struct Values {
+    int32_t palette, music, volume, mode;
+    std::string name;
+  };
+  auto now = [] {
+    return Values{OptionData.paletteSet, OptionData.titleMusicOn, OptionData.soundVolume, OptionData.rankingEntryMode,
+                  OptionData.rankingName};
+  };
+  auto changed = [](const Values& a, const Values& b) {
+    std::string what;
+    auto add = [&](bool differs, const char* name) {
+      if (differs) what += what.empty() ? name : std::string(", ") + name;
+    };
+    add(a.palette != b.palette, "palette set");
+    add(a.music != b.music, "music");
+    add(a.volume != b.volume, "sound volume");
+    add(a.mode != b.mode, "entry mode");
+    add(a.name != b.name, "ranking name");
+    return what;
+  };
+  auto toRow = [&](int row) {
+    for (int i = 0; i < 8 && TopCursor().row != row; ++i) game.Press(TopCursor().row < row ? kDown : kUp);
+    return TopCursor().row == row || game.Fail("the options cursor does not reach row " + std::to_string(row));
+  };
+  const int count = scene->rowCount;
+  std::vector<int> entries(scene->rows, scene->rows + count);
+  for (int row = 0; row < count; ++row) {
+    OptionRow reading;
+    reading.label = SystemData.optionsMenu.at(static_cast<size_t>(entries[static_cast<size_t>(row)])).label;
+    if (!toRow(row)) return false;
+    const Values before = now();
+    const int dialogs = game.NameDialogsShown();
+    game.ChooseNameToEnter(before.name == "ZYX" ? "XYZ" : "ZYX");
+    game.Press(kButton1);
+    game.ChooseNameToEnter("");
+    if (SceneManager.CurrentScene != SCENE_OPTIONS || !game.InScene(SCENE_OPTIONS, 1)) {
+      // Leaving: the title again, and the options opened anew for the rows still unread.
+      reading.changes = changed(before, now()).empty() ? "back" : changed(before, now()) + ", back";
+      rows->push_back(reading);
+      if (!game.ReachScene(SCENE_TITLE, 1)) return false;
+      if (row + 1 < count && (!game.ChooseTitleItem(5) || !game.ReachScene(SCENE_OPTIONS, 1))) return false;
+      continue;
+    }
+    if (MenuCursorStack.States.size() > 1) {
+      // A value being edited: one step up, read, and cancel.
+      game.Press(kUp);
+      reading.changes = changed(before, now());
+      game.Press(kButton2);
+      if (MenuCursorStack.States.size() > 1 || !changed(before, now()).empty())
+        return game.Fail("cancel does not put the options row " + std::to_string(row) + " back");
+    } else {
+      reading.changes = changed(before, now());
+      if (game.NameDialogsShown() != dialogs && !reading.changes.empty()) {
+        // The old name typed again.
+        game.ChooseNameToEnter(before.name);
+        game.Press(kButton1);
+        game.ChooseNameToEnter("");
+        if (OptionData.rankingName != before.name) return game.Fail("the ranking name cannot be typed back");
+      }
+    }
+    rows->push_back(reading);
+  }
+  if (SceneManager.CurrentScene == SCENE_OPTIONS) game.Press(kButton2);
+  return game.ReachScene(SCENE_TITLE, 1);
+}
+
 bool PlayChallenge(Session& game, WholeGameRun* run) {
   if (!game.SetRankingEntryMode(1) || !game.StartChallenge(0)) return false;
   // The series goes on by itself from stage to stage; its last result offers the ranking.
@@ -623,11 +860,14 @@ bool PlayChallenge(Session& game, WholeGameRun* run) {
             900, "the next stage of the series or the challenge select"))
       return false;
   }
-  if (!game.ReachScene(SCENE_CHALLENGE_SELECT, 1)) return false;
+  if (!game.ReachScene(SCENE_CHALLENGE_SELECT, 1) || !game.LookAtRankingOverlay()) return false;
   game.Press(kButton2);
   return game.ReachScene(SCENE_TITLE, 1);
 }
 
-bool PlayWholeGame(Session& game, WholeGameRun* run) { return PlayStory(game, run) && PlayChallenge(game, run); }
+bool PlayWholeGame(Session& game, WholeGameRun* run) {
+  return PlayIntoGameOver(game, &run->gameOver) && ReadOptionRows(game, &run->options) && PlayStory(game, run) &&
+         PlayChallenge(game, run);
+}
 
 }  // namespace wholegame

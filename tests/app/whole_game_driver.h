@@ -13,6 +13,11 @@
 // load takes the file the script names, the ranking view is closed with decide. Messages that
 // wait for a key (the pause loop) are answered by pressing and releasing decide.
 //
+// Every screen the player meets is looked at: on the first two frames of each scene state (but
+// fades) and of each menu depth the presented frame must show the colour key over no more than a
+// few pixels and be drawn (lit, several colours), or the session fails there. With
+// VELMAROTH_WHOLE_GAME_FRAMES=<folder> every frame looked at is also written there as a PNG.
+//
 // Every wait is bounded; a method that fails returns false and Failure() says where and why.
 // The driver needs no test framework, so the benchmark runs the same script.
 #pragma once
@@ -58,6 +63,7 @@ struct StageOutcome {
   int frames = 0;         // displayed frames of play
   int misses = 0;         // lives lost on the way
   int score = 0;          // the run's score when it ended
+  int livesLeft = 0;      // the progress's lives left once the scene has left
   bool cleared = false;
   bool rankingEntered = false;  // F3 on its result entered the run's records
 };
@@ -71,6 +77,8 @@ class Session {
 
   bool Started() const { return started_; }
   const std::string& Failure() const { return failure_; }
+  // Fails the session (the first failure is kept, with the frame and the scene); returns false.
+  bool Fail(const std::string& text);
   int FrameCount() const { return frames_; }
 
   // One frame with these keys held; a press is one frame held and one released.
@@ -98,9 +106,19 @@ class Session {
   bool SetRankingEntryMode(int mode);
   // The challenge select: the stage at that row started.
   bool StartChallenge(int row);
+  // On the world map or the challenge select: the rankings shown with the ranking key (C),
+  // looked at, and hidden again.
+  bool LookAtRankingOverlay();
 
   // From the running stage's pause menu back to the title.
   bool QuitToTitle();
+  // Plays the running stage as a careless player (right held, never a jump) until a miss opens
+  // the continue menu or ends the game; fails when neither comes within frameLimit frames.
+  bool PlayUntilMissed(int frameLimit);
+  // The continue menu's row: 0 retry (the stage plays again), 1 back to the world map.
+  bool ChooseContinueRow(int row);
+  // The game-over screen left with decide, to the title.
+  bool LeaveGameOver();
   // Plays the running stage with the policy for that many playing frames (no more than that in
   // all, whatever the state): the policy's keys alone, nothing answered.
   void PlayFrames(int n);
@@ -114,10 +132,20 @@ class Session {
   // The scenes entered so far, in order (a scene kind each time the current scene changed).
   const std::vector<int>& ScenesEntered() const { return scenes_; }
 
+  // The screens looked at so far, in order ("options 1.2": scene, state, menu depth; or the name
+  // given to LookAtScreen).
+  const std::vector<std::string>& ScreensLookedAt() const { return looked_; }
+  // Looks at the frame drawn last as at a screen of that name (a view that has no state of its
+  // own, such as an overlay); false, and the session failed, when it is not drawn.
+  bool LookAtScreen(const std::string& name);
+
   // Replays written by F1 during this session (paths as the program names them).
   const std::vector<std::string>& SavedReplays() const { return savedReplays_; }
   // The replay file the title's replay item will load.
   void ChooseReplayToLoad(const std::string& path) { replayToLoad_ = path; }
+  // The name the player types into the name dialog; empty keeps the name it opens with.
+  void ChooseNameToEnter(const std::string& name) { nameToEnter_ = name; }
+  int NameDialogsShown() const { return nameDialogs_.load(); }
 
   // Called with the play scene after every playing frame (PLAY_MAIN) while PlayStage runs or the
   // caller steps frames: positions and scores can be traced.
@@ -132,8 +160,9 @@ class Session {
  private:
   static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   std::uint32_t PlayKeys(const PlayScene& scene);
-  bool Fail(const std::string& text);
   void AnswerRankingView();
+  void LookAtNewScreens();
+  bool LookAtFrame(const std::string& name);
 
   bool started_ = false;
   ProgramRun run_;
@@ -145,8 +174,15 @@ class Session {
   int frames_ = 0;
   std::vector<std::uint32_t> input_;
   std::vector<int> scenes_;
+  std::vector<std::string> looked_;
+  std::string view_;  // the screen of the last frame
+  int viewFrames_ = 0;
+  static constexpr std::uint32_t kNoKey = 0xFFFFFFFF;
+  std::uint32_t keyColour_ = kNoKey;
   std::vector<std::string> savedReplays_;
   std::string replayToLoad_;
+  std::string nameToEnter_;
+  std::atomic<int> nameDialogs_{0};
   std::thread rankingAnswer_;
   // The policy's state.
   int jumpFrames_ = 0;
@@ -161,22 +197,50 @@ class Session {
 std::string InputText(const std::vector<std::uint32_t>& keys);
 bool ParseInputText(const std::string& text, std::vector<std::uint32_t>* keys);
 
+// A story game played into its end: lives left when each continue menu opened and when the game
+// was over, the continue rows chosen.
+struct GameOverRun {
+  std::vector<int> livesAtContinue;
+  std::vector<int> continueRows;
+  int livesAtGameOver = -1;
+  bool gameOver = false;
+};
+
+// One row of the options screen as the player reads it, and what deciding on it changed: "palette
+// set", "music", "sound volume", "entry mode", "ranking name" (through the name dialog), "back"
+// (to the title), or "" when nothing changed.
+struct OptionRow {
+  std::string label;
+  std::string changes;
+};
+
 // What the whole-game script went through.
 struct WholeGameRun {
-  std::vector<StageOutcome> story;      // each world-map node's stage, in map order
-  std::vector<StageOutcome> challenge;  // the challenge series of the first row
+  std::vector<StageOutcome> story;        // each world-map node's stage, in map order
+  std::vector<StageOutcome> challenge;    // the challenge series of the first row
   std::vector<int> clearedAfterContinue;  // the nodes' clear switches read back from the save
   int scoreAfterContinue = 0;             // the total score read back from the save
-  std::string replay;                   // the replay saved on the first stage's result
+  std::string replay;                     // the replay saved on the first stage's result
+  GameOverRun gameOver;                   // the whole game's first part
+  std::vector<OptionRow> options;         // its second
 };
 
 // The scripts the tests and the benchmark run. The story: a new story with every world-map stage
-// played in map order, saved to slot 1 after the first (whose result saves its replay) and
-// auto-saved after the others; back to the title and continued from slot 1; back to the title.
-// The challenge: the options' entry mode set to the fixed name, then the first challenge series
-// played through, its run entered in the rankings with F3; back at the title. The whole game is
-// both, one after the other.
+// played in map order, saved to slot 1 after the first (whose result saves its replay, and whose
+// rankings are looked at over the map) and auto-saved after the others; back to the title and
+// continued from slot 1; back to the title. The challenge: the options' entry mode set to the
+// fixed name, then the first challenge series played through, its run entered in the rankings
+// with F3, the select's ranking overlay looked at; back at the title. The whole game is a game
+// over, the options' rows, the story and the challenge, one after the other.
 bool PlayStory(Session& game, WholeGameRun* run);
+// A new story whose first stage is missed by the careless player until the game is over: the
+// first continue menu retries, the second goes back to the map, where the stage is entered
+// again; the game-over screen leads back to the title.
+bool PlayIntoGameOver(Session& game, GameOverRun* run);
+// The options screen opened from the title and each row tried: decide, then up on a value (and
+// cancel, which puts it back), or a name typed in the name dialog (and the old one typed again);
+// the back row last, which leaves to the title.
+bool ReadOptionRows(Session& game, std::vector<OptionRow>* rows);
 bool PlayChallenge(Session& game, WholeGameRun* run);
 bool PlayWholeGame(Session& game, WholeGameRun* run);
 

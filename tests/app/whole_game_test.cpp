@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "gfx/dd_blit.h"
 #include "gfx/graphics.h"
+#include "platform/encoding.h"
 #include "play/play_scene.h"
 #include "play/replays.h"
 #include "play/run_progress.h"
@@ -32,6 +34,12 @@ namespace {
 std::string OnDisk(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+// Whether the run looked at a screen whose name starts so ("options 1." the options list).
+bool LookedAt(const wholegame::Session& game, const std::string& screen) {
+  const std::vector<std::string>& looked = game.ScreensLookedAt();
+  return std::any_of(looked.begin(), looked.end(), [&](const std::string& s) { return s.rfind(screen, 0) == 0; });
 }
 
 class WholeGame : public ::testing::TestWithParam<int> {
@@ -80,6 +88,26 @@ TEST_P(WholeGame, TheStoryToItsEndSavedAndContinued) {
   }
   expected.insert(expected.end(), {SCENE_MAP_MENU, SCENE_TITLE, SCENE_WORLD_MAP, SCENE_MAP_MENU, SCENE_TITLE});
   EXPECT_EQ(game.ScenesEntered(), expected);
+
+  // Lives carry from stage to stage: each miss takes one, and each step of the extra-life score
+  // a stage scores gives one.
+  ASSERT_EQ(SystemData.infiniteLives.at(0), 0) << "the story has lives";
+  ASSERT_NE(SystemData.extraLifeSwitch, 0);
+  ASSERT_GT(SystemData.extraLifeScore, 0);
+  int lives = SystemData.startLives.at(0) - 1, extra = 0;
+  for (const wholegame::StageOutcome& s : run.story) {
+    extra += s.score / SystemData.extraLifeScore;
+    lives = std::min(99, lives - s.misses + s.score / SystemData.extraLifeScore);
+    EXPECT_EQ(s.livesLeft, lives) << s.stageFile;
+  }
+  EXPECT_GT(extra, 0) << "the story's scores earn extra lives";
+
+  // Each screen was looked at as the player met it: the title's menu and save list, the map, its
+  // question and rankings, the map menu's lists and questions, the stage's banner, play and result.
+  for (const char* screen :
+       {"title 1.", "title 2.", "world map 1.", "world map 2.", "world map rankings", "map menu 1.", "map menu 2.",
+        "map menu 3.", "map menu 5.", "play 1.", "play 2.", "play 4."})
+    EXPECT_TRUE(LookedAt(game, screen)) << screen;
 }
 
 TEST_P(WholeGame, AChallengeSeriesEnteredInTheRankings) {
@@ -116,6 +144,68 @@ TEST_P(WholeGame, AChallengeSeriesEnteredInTheRankings) {
   const std::vector<int> expected = {SCENE_TITLE, SCENE_OPTIONS,          SCENE_TITLE,
                                      SCENE_CHALLENGE_SELECT, SCENE_PLAY, SCENE_CHALLENGE_SELECT, SCENE_TITLE};
   EXPECT_EQ(game.ScenesEntered(), expected);
+  for (const char* screen : {"options 1.1", "options 1.2", "challenge select 1.", "challenge select rankings"})
+    EXPECT_TRUE(LookedAt(game, screen)) << screen;
+}
+
+// Runs that draw nothing the back ends draw apart, on the software one.
+class WholeGameSoftware : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wholegame::PutSampleGame(VELMAROTH_GAME_DIR, 0)) << "build the sample_project target first";
+    AllowReportLine("oggの初期化に失敗");
+  }
+  ScopedGameFolder folder_;
+  ReportLogCapture log_;
+};
+
+// The careless player misses the first story stage until no life is left: a miss with lives left
+// opens the continue menu (its retry plays the stage again, its other row goes back to the map),
+// and one with none left ends the game, whose screen leads to the title.
+TEST_F(WholeGameSoftware, TheStoryPlayedIntoAGameOverThroughTheContinueMenu) {
+  wholegame::Session game;
+  ASSERT_TRUE(game.Started()) << game.Failure();
+  ASSERT_EQ(SystemData.infiniteLives.at(0), 0) << "the story has lives";
+  wholegame::GameOverRun run;
+  ASSERT_TRUE(wholegame::PlayIntoGameOver(game, &run)) << game.Failure();
+
+  EXPECT_TRUE(run.gameOver);
+  // One life is in play from the start; every miss takes one until none is left.
+  std::vector<int> countdown;
+  for (int left = SystemData.startLives.at(0) - 2; left >= 0; --left) countdown.push_back(left);
+  EXPECT_EQ(run.livesAtContinue, countdown);
+  EXPECT_EQ(run.livesAtGameOver, 0);
+  ASSERT_GE(run.continueRows.size(), 2u);
+  EXPECT_EQ(run.continueRows[0], 0);
+  EXPECT_EQ(run.continueRows[1], 1);
+  const std::vector<int> scenes = {SCENE_TITLE, SCENE_WORLD_MAP, SCENE_PLAY, SCENE_WORLD_MAP, SCENE_PLAY, SCENE_TITLE};
+  EXPECT_EQ(game.ScenesEntered(), scenes);
+  for (const char* screen : {"play 5.", "play 6."}) EXPECT_TRUE(LookedAt(game, screen)) << screen;
+}
+
+// Each row of the options screen changes the value its label names, and the row that reads
+// "back" goes back.
+TEST_F(WholeGameSoftware, TheOptionsRowsChangeTheValuesTheyName) {
+  wholegame::Session game;
+  ASSERT_TRUE(game.Started()) << game.Failure();
+  std::vector<wholegame::OptionRow> rows;
+  ASSERT_TRUE(wholegame::ReadOptionRows(game, &rows)) << game.Failure();
+
+  // What a player takes a label to name, by a word in it (the first word found decides).
+  const std::pair<const char*, const char*> kWords[] = {
+      {"パレット", "palette set"}, {"BGM", "music"},           {"音楽", "music"},      {"効果音", "sound volume"},
+      {"SE", "sound volume"},      {"登録名", "ranking name"}, {"登録", "entry mode"}, {"もどる", "back"}};
+  std::set<std::string> reached;
+  for (const wholegame::OptionRow& row : rows) {
+    std::string named;
+    for (const auto& [word, value] : kWords)
+      if (named.empty() && row.label.find(word) != std::string::npos) named = value;
+    EXPECT_EQ(row.changes, named) << "the row labelled \"" << Cp932ToUtf8(row.label) << "\"";
+    reached.insert(row.changes);
+  }
+  EXPECT_EQ(reached,
+            (std::set<std::string>{"palette set", "music", "sound volume", "entry mode", "ranking name", "back"}));
+  EXPECT_TRUE(LookedAt(game, "options 1.2")) << "a value being edited";
 }
 
 // Positions and score by playing frame of one attempt; a new attempt starts a new trace.

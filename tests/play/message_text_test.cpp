@@ -49,6 +49,11 @@ TEST_F(MessageTextTest, EscapesAreReplacedByTheirFormattedValue) {
       {"HP #C3 left", "HP 42 left"},
       {"#C3,#C5.", "42,5"},      // a closing character other than '.' stays
       {"#C255.", "123"},
+      // Every digit belongs to the number, leading zeros too.
+      {"#C0003.", "42"},
+      {"#S010_3.", "-  7"},
+      {"#C00000000000000000000000255.", "123"},
+      {"#C0000000000000000000000003_4Z.", "0042"},
   };
   for (const EscapeCase& c : cases) EXPECT_EQ(Expand(c.text), c.expected) << c.text;
 }
@@ -60,8 +65,10 @@ TEST_F(MessageTextTest, InvalidEscapesStayAsWritten) {
       "#C0.",      // below 1
       "#C256.",    // above 255
       "#S255.",    // the stage has no variable 255
-      "#C0003.",   // more than three digits
+      "#C000.",    // all zeros: 0
+      "#C2550.",   // the fourth digit takes it past 255
       "#C99999999999999999999.",  // would overflow an int
+      "#C00000000000000000000256.",
       "# C3",
       "#",
   };

@@ -45,6 +45,42 @@ TEST(HelpLine, CentredByCharacterCount) {
   EXPECT_EQ(HelpLineX(""), 320);
 }
 
+// A restore request of the screen-colour command needs something to return to: under Direct3D
+// a tint that runs, in 8-bit DirectDraw a palette that a tint mixed (a blink tint leaves it
+// mixed, a tint of strength 0 puts it back).
+TEST(ScreenTint, ARestoreIsTakenOnlyWhenThereIsATintToReturnTo) {
+  enum Before { kBlinkEnded, kStillShowing, kStrengthZeroEnded };
+  const struct {
+    const char* what;
+    bool gl;
+    int bpp;
+    Before before;
+    bool taken;
+  } cases[] = {
+      {"direct3d_after_a_blink_that_ended", true, 32, kBlinkEnded, false},
+      {"direct3d_while_a_tint_shows", true, 32, kStillShowing, true},
+      {"palette_after_a_blink_that_ended", false, 8, kBlinkEnded, true},
+      {"palette_put_back_by_strength_zero", false, 8, kStrengthZeroEnded, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gfxtest::LayerSession layer(c.gl, c.bpp);
+    ASSERT_TRUE(layer.Started());
+    ScreenTint t;
+    // red, green, blue, strength %, restore, tenths of a second, blink, blink count
+    const int blink[8] = {255, 0, 0, 50, 0, 1, 1, 1};
+    const int steady[8] = {0, 0, 255, 50, 0, 1, 0, 0};
+    const int none[8] = {0, 0, 0, 0, 0, 1, 0, 0};
+    StartScreenTint(t, c.before == kBlinkEnded ? blink : c.before == kStillShowing ? steady : none);
+    for (int frame = 0; frame < 20; ++frame) DrawScreenTint(t, 0);
+    EXPECT_EQ(t.Active, c.before == kStillShowing ? 1 : 0);
+    const int restore[8] = {0, 0, 0, 0, 1, 1, 0, 0};
+    StartScreenTint(t, restore);
+    EXPECT_EQ(t.Active, c.taken ? 1 : 0);
+    EXPECT_EQ(t.Restore, c.taken ? 1 : 0);
+  }
+}
+
 // A play scene with a 30 x 20 map, no objects, no status bar and no time limit.
 class StageDrawingTest : public DrawTest {
  protected:

@@ -158,6 +158,7 @@ TEST_P(HitCheckLevels, GiveTheSubStepsPerFrame) {
   play.Hero(5, 5);
   play.Start();
   EXPECT_EQ(CurrentStage.subSteps, GetParam().subSteps);
+  EXPECT_EQ(CurrentStage.hitCheckLevel, GetParam().level) << "kept as stored";
   EXPECT_EQ(play.Scene().HitSchedule.size(), static_cast<size_t>(GetParam().subSteps));
   const int before = play.Scene().SubStepCounter;
   play.Frames(2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 #include <cstring>
@@ -378,7 +379,10 @@ TEST_F(StageDataTest, HitCheckLevelDerivesTheSubSteps) {
     double perFrame, perSubStep;
     int32_t falling;
   } cases[] = {{10, 10, 60.0, 6.0, 80}, {15, 5, 60.0, 12.0, 40}, {1, 1, 6.0, 6.0, 8},
-               {11, 1, 60.0, 60.0, 8},  {19, 9, 60.0, 60.0 / 9, 72}, {20, 20, 120.0, 6.0, 160}};
+               {11, 1, 60.0, 60.0, 8},  {19, 9, 60.0, 60.0 / 9, 72},
+               // Outside the editor's 1..19: played as the nearest of them, stored as given.
+               {20, 9, 60.0, 60.0 / 9, 72}, {5000, 9, 60.0, 60.0 / 9, 72}, {0, 1, 6.0, 6.0, 8},
+               {-7, 1, 6.0, 6.0, 8}};
   for (const Case& c : cases) {
     StageData s;
     s.gravity = 0.4;
@@ -402,8 +406,8 @@ TEST_F(StageDataTest, NormalizeRepairsSettings) {
   } cases[] = {
       {25, 9, 10, 1, 5, 10, 1},    // first column at most width - 20
       {10, 3, 10, 2, 0, 10, 0},    // music index equal to the Bgm table size
-      {100, 3, 0, -1, 3, 1, 0},    // level 0 would divide by zero; negative music
-      {100, -4, 40, 0, -4, 19, 0},
+      {100, 3, 0, -1, 3, 0, 0},    // level 0 is kept (played as 1); negative music
+      {100, -4, 40, 0, -4, 40, 0},
   };
   ASSERT_EQ(ProjectDatabase.Bgm.size(), 2u);
   for (const Case& c : cases) {
@@ -417,6 +421,24 @@ TEST_F(StageDataTest, NormalizeRepairsSettings) {
     EXPECT_EQ(s.hitCheckLevel, c.wantLevel) << c.level;
     EXPECT_GT(s.subSteps, 0) << c.level;
     EXPECT_EQ(s.music, c.wantMusic) << c.music;
+  }
+}
+
+TEST_F(StageDataTest, AHitCheckLevelOutsideTheEditorsRangeSurvivesALoadAndASave) {
+  const struct {
+    int32_t level, subSteps;
+  } cases[] = {{25, 9}, {0, 1}, {-3, 1}, {1000, 9}, {INT32_MAX, 9}, {INT32_MIN, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    std::string bytes = StageFile().Build();
+    bytes.replace(96, 4, Le32(c.level));
+    folder_.WriteFile("level.stg4_001", bytes);
+    StageData s;
+    ASSERT_EQ(s.LoadFile("level.stg4_001"), 1) << log_.Text();
+    EXPECT_EQ(s.hitCheckLevel, c.level);
+    EXPECT_EQ(s.subSteps, c.subSteps);
+    ASSERT_EQ(s.SaveFile("saved.stg4_001"), 1);
+    EXPECT_EQ(folder_.ReadFile("saved.stg4_001").substr(96, 4), Le32(c.level));
   }
 }
 

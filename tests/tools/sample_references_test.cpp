@@ -126,6 +126,56 @@ TEST_F(SampleReferences, EveryUsedPictureCellIsDrawn) {
   EXPECT_TRUE(log_.Lines().empty()) << log_.Text();
 }
 
+// The screens copy these pictures unstretched: a window from the window picture's top-left corner
+// at the window's size, a banner or digit as one cell of the word sheet. A picture smaller than
+// what is copied leaves the colour key on the screen; a word wider than its cell is cut.
+TEST_F(SampleReferences, WindowsAndBannersFitWhatTheScreensCopy) {
+  // The full-screen menus (challenge select, options) are the largest windows.
+  BitmapImage window, sheet;
+  ASSERT_TRUE(LoadBitmapFileOk("bmp\\Window.bmp", window));
+  EXPECT_GE(window.width, 638);
+  EXPECT_GE(window.height, 478);
+  EXPECT_EQ(DrawnPixels("bmp\\Window.bmp", 0, 0, 638, 478), 638 * 478);
+
+  struct Cell {
+    const char* what;
+    int x, y, w, h;
+    int clearRight;  // sheet columns right of the cell that belong to no other cell
+  };
+  std::vector<Cell> cells = {{"stage", 0, 0, 128, 32, 32},
+                             {"replay", 0, 32, 128, 32, 24},
+                             {"go", 160, 0, 80, 32, 24},
+                             {"clear", 0, 64, 128, 32, 24},
+                             {"game over", 0, 96, 144, 32, 24}};
+  for (int d = 0; d <= 9; ++d) {
+    cells.push_back({"stage digit", 32 * d, 128, 32, 32, 0});
+    cells.push_back({"time digit", 32 * d, 160, 32, 32, 0});
+  }
+  ASSERT_TRUE(LoadBitmapFileOk("bmp\\Word.bmp", sheet));
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    std::set<std::uint32_t> ink;
+    int left = c.w, right = -1, top = c.h, bottom = -1;
+    for (int j = 0; j < c.h; ++j)
+      for (int i = 0; i < c.w; ++i) {
+        const std::uint32_t p = sheet.At(c.x + i, c.y + j) & 0xFFFFFF;
+        if (p == kKeyColour) continue;
+        ink.insert(p);
+        left = std::min(left, i), right = std::max(right, i), top = std::min(top, j), bottom = std::max(bottom, j);
+      }
+    ASSERT_FALSE(ink.empty());
+    // A margin on every side: a word that runs to an edge goes on past it.
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, c.w - 1);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(bottom, c.h - 1);
+    int outside = 0;
+    for (int j = 0; j < c.h; ++j)
+      for (int i = c.w; i < c.w + c.clearRight; ++i) outside += ink.count(sheet.At(c.x + i, c.y + j) & 0xFFFFFF) > 0;
+    EXPECT_EQ(outside, 0) << "the word goes on right of its cell";
+  }
+}
+
 // A sound number outside the Sound table is dropped to 0 when a command is read, so a sound that
 // went missing shows as a command that plays nothing.
 TEST_F(SampleReferences, SoundsAndMusicNameFilesThatPlay) {

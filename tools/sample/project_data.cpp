@@ -27,6 +27,13 @@ bool WriteSystemData() {
   system.SetDefaults();
   system.title = "ベルマロスの冒険";
   system.challengeStageCount = kSampleChallengeStages;
+  // The story is played on three lives (the one in play and two more), and every 1000 points a
+  // stage scores give one more, so a miss counts and a game can end; challenges and free play
+  // keep unlimited lives.
+  system.startLives[0] = 3;
+  system.infiniteLives[0] = 0;
+  system.extraLifeSwitch = 1;
+  system.extraLifeScore = 1000;
   // Title, world map, challenge and options screens: entries of the Bgm table below.
   system.screenMusic = {kSampleBgmTitle, kSampleBgmWorldMap, kSampleBgmChallenge, kSampleBgmOptions};
   system.screenMusicLoop = {1, 1, 1, 1};

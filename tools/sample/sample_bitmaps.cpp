@@ -53,11 +53,14 @@ Picture DebugSheet() {
   return p;
 }
 
+// Windows copy the picture's top-left corner at their own size, unstretched, and the program
+// frames them; so the picture covers the largest window (the full-screen menus, 638 x 478) and
+// has no frame of its own, which smaller windows would show on two sides only.
+constexpr int kWindowWidth = 638, kWindowHeight = 478;
+
 Picture Window() {
-  Picture p(256, 256, Ramp(5, 4));
-  for (int y = 0; y < 256; ++y) p.Rect(0, y, 256, 1, Ramp(5, 3 + y / 40));
-  p.Frame(0, 0, 256, 256, kWhite);
-  p.Frame(2, 2, 252, 252, Ramp(5, 20));
+  Picture p(kWindowWidth, kWindowHeight);
+  for (int y = 0; y < kWindowHeight; ++y) p.Rect(0, y, kWindowWidth, 1, Ramp(5, 3 + y * 12 / kWindowHeight));
   return p;
 }
 

@@ -161,15 +161,22 @@ bool DrawBanners() {
     std::fprintf(stderr, "cannot read bmp/Word.bmp\n");
     return false;
   }
+  // The play scene copies each banner as a cell of the sheet: the word is drawn as large as it
+  // fits inside its cell with a margin, and centred there.
   auto banner = [&](int x, int y, int w, const char* text) {
-    sheet.Rect(x, y, w, 32, kKey);
-    sheet.Text(x + 4, y + 1, 6, text, kYellow);
+    constexpr int kHeight = 32, kMargin = 2;
+    const int letters = static_cast<int>(std::strlen(text));
+    int scale = 6;
+    while (scale > 1 && (letters * 4 - 1) * scale > w - 2 * kMargin) --scale;
+    const int width = (letters * 4 - 1) * scale, height = 5 * scale;
+    sheet.Rect(x, y, w, kHeight, kKey);
+    sheet.Text(x + (w - width) / 2, y + (kHeight - height) / 2, scale, text, kYellow);
   };
   banner(0, 0, 128, "STAGE");
   banner(0, 32, 128, "REPLAY");
   banner(160, 0, 80, "GO");
   banner(0, 64, 128, "CLEAR");
-  banner(0, 96, 144, "GAMEOVER");
+  banner(0, 96, 144, "GAME OVER");
   // Digits: the stage number of the banner (row 128) and the time left (row 160).
   for (int d = 0; d <= 9; ++d) {
     char digit[2] = {static_cast<char>('0' + d), 0};
@@ -209,6 +216,12 @@ bool WriteMenus() {
     system.statusItems[2].warningThreshold = 1;
     system.statusItems[3].shown = 0;
   }
+  // The options screen shows right of row i the value of option i (palette set, music, sound
+  // volume, entry mode, ranking name, back): the labels name those values.
+  static const char* const kOptionLabels[6] = {"256色パレット",    "BGM",   "効果音の音量", "ランキング登録",
+                                               "ランキング登録名", "もどる"};
+  system.optionsMenu.clear();
+  for (const char* label : kOptionLabels) system.optionsMenu.emplace_back(1, label);
   system.livesOnWorldMap = 1;
   system.bestScoreOnWorldMap = 1;
   system.totalScoreOnMapMenu = 1;
