@@ -216,7 +216,8 @@ void InstallWindowProc() {
 
 HWND CreateMainWindow() {
   HWND window = CreateWindowHandle(MainWindowEntry);
-  if (!CreateSdlWindow(window, 100, 100, kClientWidth, kClientHeight)) {
+  // Made when the graphics layer starts, with OpenGL when the settings ask for it.
+  if (!CreateSdlWindow(window, 100, 100, kClientWidth, kClientHeight, true)) {
     DestroyWindowHandle(window);
     return nullptr;
   }

@@ -13,3 +13,10 @@ bool PlatformIsHeadless();
 // it is one already; on the main thread, before an OpenGL context is made for it. False when
 // that window cannot be made (the old one is kept).
 bool MakeSdlWindowOpenGlCapable();
+
+// A window created with deferred creation (CreateSdlWindow) exists only as its place, size,
+// title and visibility until the graphics layer says which kind it needs: this makes it, with
+// OpenGL when asked, so an OpenGL start makes its window once. True when there is a window
+// (made now or before); false when it cannot be made.
+bool MakeDeferredSdlWindow(bool openGl);
+bool SdlWindowDeferred();

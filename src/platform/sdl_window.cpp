@@ -21,6 +21,15 @@ DWORD g_eventThread = 0;
 Uint32 g_wakeEvent = 0;               // SDL user event that only wakes the wait
 std::atomic<bool> g_wakePending{false};
 volatile sig_atomic_t g_closeSignal = 0;
+
+// The window not made yet: what it will be made with.
+struct DeferredWindow {
+  bool on = false;
+  int x = 0, y = 0, w = 0, h = 0;
+  std::string title;  // UTF-8
+  bool shown = false, maximised = false;
+};
+DeferredWindow g_deferred;
 struct sigaction g_oldInt, g_oldTerm;
 bool g_signalsInstalled = false;
 
@@ -145,7 +154,7 @@ UINT VirtualKeyFromScancode(int sc) {
   }
 }
 
-bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight) {
+bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight, bool deferred) {
   // The program installs its own SIGINT/SIGTERM handling.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
@@ -154,6 +163,11 @@ bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight)
   if (!g_wakeEvent) {
     Uint32 type = SDL_RegisterEvents(1);
     g_wakeEvent = type == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : type;
+  }
+  if (deferred) {
+    g_deferred = DeferredWindow{true, x, y, clientWidth, clientHeight, "", false, false};
+    g_boundWindow = hwnd;
+    return true;
   }
   // Without OpenGL: starting it costs tens of milliseconds that the software back end never
   // uses. The OpenGL back end makes the window over with it (MakeSdlWindowOpenGlCapable).
@@ -183,10 +197,27 @@ bool MakeSdlWindowOpenGlCapable() {
   return true;
 }
 
+bool SdlWindowDeferred() { return g_deferred.on; }
+
+bool MakeDeferredSdlWindow(bool openGl) {
+  if (!g_deferred.on) return g_SdlWindow != nullptr;
+  const DeferredWindow& d = g_deferred;
+  SDL_Window* w =
+      SDL_CreateWindow(d.title.c_str(), d.x, d.y, d.w, d.h, SDL_WINDOW_HIDDEN | (openGl ? SDL_WINDOW_OPENGL : 0));
+  if (!w) return false;
+  g_SdlWindow = w;
+  if (d.shown) SDL_ShowWindow(w);
+  if (d.shown && d.maximised) SDL_MaximizeWindow(w);
+  g_deferred.on = false;
+  return true;
+}
+
 void DestroySdlWindow() {
   g_boundWindow = nullptr;
-  if (!g_SdlWindow) return;
-  SDL_DestroyWindow(g_SdlWindow);
+  const bool wasDeferred = g_deferred.on;
+  g_deferred = DeferredWindow{};
+  if (!g_SdlWindow && !wasDeferred) return;
+  if (g_SdlWindow) SDL_DestroyWindow(g_SdlWindow);
   g_SdlWindow = nullptr;
   if (SDL_WasInit(SDL_INIT_JOYSTICK)) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -194,16 +225,30 @@ void DestroySdlWindow() {
 
 namespace {
 bool OpsGetFrame(HWND, RECT* frame) {
+  if (g_deferred.on && frame) {
+    *frame = SdlClientScreenRect();
+    return true;
+  }
   if (!g_SdlWindow || !frame) return false;
   *frame = SdlClientScreenRect();
   return true;
 }
 bool OpsGetClientSize(HWND, int* width, int* height) {
+  if (g_deferred.on) {
+    if (width) *width = g_deferred.w;
+    if (height) *height = g_deferred.h;
+    return true;
+  }
   if (!g_SdlWindow) return false;
   SDL_GetWindowSize(g_SdlWindow, width, height);
   return true;
 }
 bool OpsGetClientOrigin(HWND, POINT* origin) {
+  if (g_deferred.on && origin) {
+    origin->x = g_deferred.x;
+    origin->y = g_deferred.y;
+    return true;
+  }
   if (!g_SdlWindow || !origin) return false;
   int x = 0, y = 0;
   SDL_GetWindowPosition(g_SdlWindow, &x, &y);
@@ -212,12 +257,21 @@ bool OpsGetClientOrigin(HWND, POINT* origin) {
   return true;
 }
 bool OpsSetFrame(HWND, int x, int y, int width, int height) {
+  if (g_deferred.on) {
+    if (width > 0 && height > 0) g_deferred.w = width, g_deferred.h = height;
+    g_deferred.x = x, g_deferred.y = y;
+    return true;
+  }
   if (!g_SdlWindow) return false;
   if (width > 0 && height > 0) SDL_SetWindowSize(g_SdlWindow, width, height);
   SDL_SetWindowPosition(g_SdlWindow, x, y);
   return true;
 }
 bool OpsShow(HWND, bool visible) {
+  if (g_deferred.on) {
+    g_deferred.shown = visible;
+    return true;
+  }
   if (!g_SdlWindow) return false;
   if (visible)
     SDL_ShowWindow(g_SdlWindow);
@@ -225,7 +279,7 @@ bool OpsShow(HWND, bool visible) {
     SDL_HideWindow(g_SdlWindow);
   return true;
 }
-bool OpsEnable(HWND, bool) { return g_SdlWindow != nullptr; }
+bool OpsEnable(HWND, bool) { return g_SdlWindow != nullptr || g_deferred.on; }
 
 const NativeWindowOps kSdlWindowOps = [] {
   NativeWindowOps ops;
@@ -242,6 +296,12 @@ const NativeWindowOps kSdlWindowOps = [] {
 void BindSdlWindowGeometry(HWND hwnd) { SetNativeWindowOps(hwnd, &kSdlWindowOps); }
 
 void ShowSdlWindow(bool maximised) {
+  if (g_deferred.on) {
+    g_deferred.shown = true;
+    g_deferred.maximised = maximised;
+    Post(WM_ACTIVATEAPP, 1);
+    return;
+  }
   if (!g_SdlWindow) return;
   SDL_ShowWindow(g_SdlWindow);
   if (maximised) SDL_MaximizeWindow(g_SdlWindow);
@@ -250,19 +310,27 @@ void ShowSdlWindow(bool maximised) {
 
 void HideSdlWindow() {
   g_boundWindow = nullptr;
+  g_deferred.shown = false;
   if (g_SdlWindow) SDL_HideWindow(g_SdlWindow);
 }
 
 void SetSdlWindowTitle(const char* sjisTitle) {
+  if (g_deferred.on) g_deferred.title = Cp932ToUtf8(sjisTitle ? sjisTitle : "");
   if (g_SdlWindow) SDL_SetWindowTitle(g_SdlWindow, Cp932ToUtf8(sjisTitle ? sjisTitle : "").c_str());
 }
 
 void SetSdlClientSize(int width, int height) {
+  if (g_deferred.on) g_deferred.w = width, g_deferred.h = height;
   if (g_SdlWindow) SDL_SetWindowSize(g_SdlWindow, width, height);
 }
 
 RECT SdlClientScreenRect() {
   RECT r;
+  if (g_deferred.on) {
+    r.left = g_deferred.x, r.top = g_deferred.y;
+    r.right = g_deferred.x + g_deferred.w, r.bottom = g_deferred.y + g_deferred.h;
+    return r;
+  }
   if (!g_SdlWindow) return r;
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(g_SdlWindow, &x, &y);

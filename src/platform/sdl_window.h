@@ -17,9 +17,11 @@ UINT VirtualKeyFromScancode(int sdlScancode);
 
 // Starts SDL video on the calling (main) thread and creates the hidden window with the given
 // outer position and client size, bound to hwnd; false when it cannot be made. The window is
-// made without OpenGL, so the software back end never starts it.
-bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight);
-// The OpenGL back end makes it over as an OpenGL window (sdl_context.h).
+// made without OpenGL, so the software back end never starts it; the OpenGL back end makes it
+// over as an OpenGL window (sdl_context.h). With deferred, the window is made when the
+// graphics layer starts, of the kind it asks for, and until then the calls below act on its
+// place, size, title and visibility alone.
+bool CreateSdlWindow(HWND hwnd, int x, int y, int clientWidth, int clientHeight, bool deferred = false);
 void DestroySdlWindow();
 // Lets the window-handle services (GetWindowRect, SetWindowPos, ShowWindow, ...) of hwnd act on
 // the SDL window. Its frame is the client area: the window manager draws its decorations outside.

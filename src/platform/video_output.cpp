@@ -26,8 +26,10 @@ struct VideoState {
 // The window procedure may repaint while the drawing thread presents.
 std::mutex g_presentMutex;
 VideoState v;
+bool g_failNextGlContext = false;
 
 SDL_Window* Window() {
+  if (SdlWindowDeferred()) MakeDeferredSdlWindow(false);
   if (g_SdlWindow) return g_SdlWindow;
   if (!v.ownWindow) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
@@ -108,6 +110,8 @@ PresentRect ComputePresentRect(int windowW, int windowH, int imageW, int imageH)
 
 bool VideoOpenGl() {
   if (v.gl) return true;
+  // A window still to be made is made OpenGL-capable at once; one made plain is made over.
+  if (SdlWindowDeferred() && !MakeDeferredSdlWindow(true)) return false;
   if (g_SdlWindow && !MakeSdlWindowOpenGlCapable()) return false;
   SDL_Window* w = Window();
   if (!w) return false;
@@ -115,6 +119,11 @@ bool VideoOpenGl() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (g_failNextGlContext) {
+    g_failNextGlContext = false;
+    DropOwnWindowIfUnused();
+    return false;
+  }
   v.gl = SDL_GL_CreateContext(w);
   if (!v.gl) {
     DropOwnWindowIfUnused();
@@ -129,6 +138,8 @@ bool VideoOpenGl() {
   }
   return true;
 }
+
+void VideoFailNextGlContext() { g_failNextGlContext = true; }
 
 void VideoCloseGl() {
   if (!v.gl) return;
@@ -255,7 +266,7 @@ void VideoRestoreWindow() {
 
 int VideoRefreshRate() {
   SDL_DisplayMode mode;
-  SDL_Window* w = Window();
+  SDL_Window* w = SdlWindowDeferred() ? nullptr : Window();  // asking makes no window
   int index = w ? SDL_GetWindowDisplayIndex(w) : 0;
   if (index < 0 || SDL_GetDesktopDisplayMode(index, &mode) != 0) return 0;
   return mode.refresh_rate;

@@ -15,6 +15,8 @@ PresentRect ComputePresentRect(int windowW, int windowH, int imageW, int imageH)
 
 // OpenGL 3.3 core context on the window, current on the calling thread; false when refused.
 bool VideoOpenGl();
+// The next VideoOpenGl fails as a refused context does, after its window is made (tests).
+void VideoFailNextGlContext();
 void VideoCloseGl();
 bool VideoGlOpen();
 // Context hand-over between the main thread and the drawing thread.
