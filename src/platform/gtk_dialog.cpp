@@ -30,6 +30,7 @@ struct Item {
   DWORD selStart = 0, selEnd = 0;
   GtkWidget* widget = nullptr;
   GtkWidget* groupHidden = nullptr;  // radio groups: the hidden button that means "none checked"
+  int x = 0, y = 0, width = 0, height = 0;  // place in the dialog, in pixels, while a widget exists
 };
 
 struct Dialog {
@@ -47,6 +48,7 @@ struct Dialog {
   std::string composition;  // the input method's text not yet committed (Shift-JIS)
   HWND focus = nullptr;
   RECT frame{};
+  int width = 0, height = 0;  // the items' area, in pixels
 };
 
 std::vector<Dialog*> RunningDialogs;
@@ -59,6 +61,13 @@ constexpr double kUnitX = 1.5;  // pixels per dialog unit for the 9-point resour
 constexpr double kUnitY = 1.5;
 
 int Px(int units, double scale) { return static_cast<int>(units * scale + 0.5); }
+
+// The right edge of the resource's rightmost item, in pixels.
+int ResourceReach(const DialogTemplate& t) {
+  int reach = 0;
+  for (const DialogItemTemplate& it : t.items) reach = std::max(reach, Px(it.x + it.cx, kUnitX));
+  return reach;
+}
 
 std::string ToUtf8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
 std::string ToCp932(const char* utf8) { return Utf8ToCp932(utf8 ? std::string(utf8) : std::string()); }
@@ -106,7 +115,7 @@ LRESULT ItemWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETSEL:
     case WM_SETTEXT:
     case WM_SETREDRAW:
-      return SendItemMessage(hwnd, msg, wParam, lParam);
+    case EM_LIMITTEXT: return SendItemMessage(hwnd, msg, wParam, lParam);
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }
@@ -193,6 +202,10 @@ bool ItemSetFrame(HWND hwnd, int x, int y, int w, int h) {
   Item* item = ItemOf(hwnd);
   if (!item) return false;
   if (item->widget && item->owner->fixed) {
+    item->x = x;
+    item->y = y;
+    item->width = w;
+    item->height = h;
     gtk_fixed_move(GTK_FIXED(item->owner->fixed), item->widget, x, y);
     gtk_widget_set_size_request(item->widget, w, h);
   }
@@ -403,9 +416,93 @@ GtkWidget* MakeWidget(Dialog* d, Item& item, GtkWidget*& lastRadio, GtkWidget*& 
     lastHidden = nullptr;
   }
   gtk_widget_set_can_focus(w, (t.style & WS_TABSTOP) != 0 || t.itemClass == DialogItemClass::Edit);
-  gtk_widget_set_size_request(w, Px(t.cx, kUnitX), Px(t.cy, kUnitY));
-  gtk_fixed_put(GTK_FIXED(d->fixed), w, Px(t.x, kUnitX), Px(t.y, kUnitY));
+  item.x = Px(t.x, kUnitX);
+  item.y = Px(t.y, kUnitY);
+  item.width = Px(t.cx, kUnitX);
+  item.height = Px(t.cy, kUnitY);
+  gtk_widget_set_size_request(w, item.width, item.height);
+  gtk_fixed_put(GTK_FIXED(d->fixed), w, item.x, item.y);
   return w;
+}
+
+// ---- fitting the resource layout to the toolkit's font and widgets
+
+bool IsGroupBox(const Item& item) {
+  return item.tpl->itemClass == DialogItemClass::Button && ButtonType(item) == BS_GROUPBOX;
+}
+
+// Widens an item to the given width; the items wholly to its right move with its right edge, a
+// group box around it widens with it, and the dialog grows by what then reaches past it.
+void WidenItem(Dialog* d, Item& item, int width) {
+  const int grow = width - item.width;
+  if (grow <= 0 || !item.widget) return;
+  const int right = item.x + item.width;
+  int reach = 0;
+  for (auto& other : d->items) {
+    if (other.get() == &item || !other->widget) continue;
+    if (other->x >= right) {
+      other->x += grow;
+      gtk_fixed_move(GTK_FIXED(d->fixed), other->widget, other->x, other->y);
+    } else if (IsGroupBox(*other) && other->x <= item.x && other->x + other->width >= right && other->y <= item.y &&
+               other->y + other->height >= item.y + item.height) {
+      other->width += grow;
+      gtk_widget_set_size_request(other->widget, other->width, other->height);
+    }
+  }
+  item.width = width;
+  gtk_widget_set_size_request(item.widget, item.width, item.height);
+  for (auto& other : d->items)
+    if (other->widget) reach = std::max(reach, other->x + other->width);
+  const int margin = Px(d->tpl->cx, kUnitX) - ResourceReach(*d->tpl);
+  if (reach + margin > d->width) {
+    d->width = reach + margin;
+    gtk_widget_set_size_request(d->fixed, d->width, d->height);
+    d->frame.right = d->frame.left + d->width;
+  }
+}
+
+int TextWidth(GtkWidget* widget, const std::string& utf8) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(widget, utf8.c_str());
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  g_object_unref(layout);
+  return w;
+}
+
+// A text item whose place holds one line keeps its text on one line: the toolkit's font may be
+// wider than the one the resource was laid out for.
+void FitOneLineLabels(Dialog* d) {
+  for (auto& item : d->items) {
+    if (!item->widget || !GTK_IS_LABEL(item->widget)) continue;
+    const std::string text = gtk_label_get_text(GTK_LABEL(item->widget));
+    if (text.empty()) continue;
+    PangoLayout* layout = gtk_widget_create_pango_layout(item->widget, text.c_str());
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    g_object_unref(layout);
+    if (h <= 0 || item->height >= 2 * h) continue;  // room for more lines: it wraps
+    gtk_label_set_line_wrap(GTK_LABEL(item->widget), FALSE);
+    WidenItem(d, *item, w);
+  }
+}
+
+// An edit item is wide enough to show as many bytes as it accepts (a full-width letter being two
+// columns), up to a line of kEditMaxColumns.
+constexpr int kEditMaxColumns = 32;
+void FitEditToLimit(Item& item, int bytes) {
+  if (!item.widget || !GTK_IS_ENTRY(item.widget) || bytes <= 0) return;
+  const int columns = std::min(bytes, kEditMaxColumns);
+  std::string widest;
+  for (int i = 0; i < columns / 2; ++i) widest += "\xEF\xBC\xB7";  // U+FF37, a full-width W
+  if (columns % 2) widest += "W";
+  GtkStyleContext* style = gtk_widget_get_style_context(item.widget);
+  GtkBorder padding{}, border{};
+  gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+  gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+  constexpr int kCursor = 2;
+  const int width =
+      TextWidth(item.widget, widest) + padding.left + padding.right + border.left + border.right + kCursor;
+  WidenItem(item.owner, item, width);
 }
 
 void BuildWindow(Dialog* d) {
@@ -419,7 +516,9 @@ void BuildWindow(Dialog* d) {
   gtk_window_set_keep_above(win, TRUE);  // stays above a full-screen game picture
   ApplyFont(d->window, t);
   d->fixed = gtk_fixed_new();
-  gtk_widget_set_size_request(d->fixed, Px(t.cx, kUnitX), Px(t.cy, kUnitY));
+  d->width = Px(t.cx, kUnitX);
+  d->height = Px(t.cy, kUnitY);
+  gtk_widget_set_size_request(d->fixed, d->width, d->height);
   gtk_container_add(GTK_CONTAINER(d->window), d->fixed);
   GtkWidget* lastRadio = nullptr;
   GtkWidget* lastHidden = nullptr;
@@ -429,6 +528,7 @@ void BuildWindow(Dialog* d) {
     if (IsRadio(*item) && item->check) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(item->widget), TRUE);
   }
   d->programmatic--;
+  FitOneLineLabels(d);
   if (Item* def = DefaultButton(d)) gtk_window_set_default(win, def->widget);
   g_signal_connect(d->window, "key-press-event", G_CALLBACK(OnKeyPress), d);
   g_signal_connect(d->window, "key-release-event", G_CALLBACK(OnKeyRelease), d);
@@ -790,6 +890,10 @@ LRESULT SendItemMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetItemText(*item, lParam ? reinterpret_cast<const char*>(lParam) : "");
       return TRUE;
     case WM_SETREDRAW:
+      return 0;
+    case EM_LIMITTEXT:
+      // The item's own procedure enforces the limit; here it sizes the field to what it can hold.
+      FitEditToLimit(*item, static_cast<int>(wParam));
       return 0;
     default:
       return 0;

@@ -38,6 +38,7 @@ constexpr UINT WM_SETREDRAW = 0x000B;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 
@@ -82,8 +83,11 @@ HWND GetDlgItem(HWND dialog, int id);
 UINT GetDlgItemTextA(HWND dialog, int id, char* buffer, int maxCount);
 BOOL SetDlgItemTextA(HWND dialog, int id, const char* text);
 BOOL SetWindowTextA(HWND window, const char* text);  // dialog caption or item text
-// Item messages (BM_GETCHECK, BM_SETCHECK, EM_GETSEL, EM_SETSEL, WM_SETTEXT, WM_SETREDRAW),
-// also reachable through SendMessage to the item's handle.
+// Item messages (BM_GETCHECK, BM_SETCHECK, EM_GETSEL, EM_SETSEL, WM_SETTEXT, WM_SETREDRAW,
+// EM_LIMITTEXT), also reachable through SendMessage to the item's handle. EM_LIMITTEXT (bytes)
+// makes an edit item wide enough to show that many; the dialog procedure keeps the limit itself.
+// A one-line text item is widened to its text in the toolkit's font; items to the right move
+// along and the dialog grows.
 LRESULT SendItemMessage(HWND item, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND SetFocus(HWND window);
 HWND GetFocus();

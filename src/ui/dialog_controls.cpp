@@ -107,6 +107,8 @@ void EditControl::Bind(DialogBase* owner, const EditBinding& b) {
   lineWidth = b.lineWidth ? b.lineWidth : 1024;
   lineCount = b.lineCount ? b.lineCount : 32;
   doubleByte = b.doubleByte;
+  // The field shows as many bytes as it takes (the checks below keep the limit).
+  if (b.maxLength) SendMessage(window, EM_LIMITTEXT, static_cast<WPARAM>(ReadCount() - 1), 0);
   std::string shown = bound ? *bound : std::string();
   SetDlgItemString(dialogWindow, id, shown);
   previous = shown;

@@ -74,4 +74,44 @@ TEST_F(NameEntryTest, ARunEditsTheSceneNameAndEnglishTextsShowName) {
   EXPECT_EQ(OptionData.rankingName, "opt");
 }
 
+// The label on one line and three full-width letters in full view, beside each other inside the
+// dialog, for both languages' label.
+TEST_F(NameEntryTest, TheLabelAndThreeFullWidthLettersFit) {
+  for (int english : {0, 1}) {
+    SCOPED_TRACE(english ? "English" : "Japanese");
+    SceneManager.TitleItem = 5;
+    OptionData.rankingName = "";
+    SystemIni.English = english;
+    int labelLines = 0, labelText = 0, entryText = 0, dialogWidth = 0;
+    GtkAllocation label{}, entry{}, button{};
+    GdkRectangle textArea{};
+    DialogScript script([&](HWND dlg) {
+      TypeOver(dlg, "\xEF\xBC\xB7\xEF\xBC\xB7\xEF\xBC\xB7");  // ＷＷＷ
+      while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+      GtkWidget* labelWidget = ItemWidget(dlg, 1007);
+      PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(labelWidget));
+      labelLines = pango_layout_get_line_count(layout);
+      pango_layout_get_pixel_size(layout, &labelText, nullptr);
+      gtk_widget_get_allocation(labelWidget, &label);
+      GtkEntry* entryWidget = GTK_ENTRY(ItemWidget(dlg, 1003));
+      EXPECT_EQ(std::string(gtk_entry_get_text(entryWidget)), "\xEF\xBC\xB7\xEF\xBC\xB7\xEF\xBC\xB7");
+      pango_layout_get_pixel_size(gtk_entry_get_layout(entryWidget), &entryText, nullptr);
+      gtk_entry_get_text_area(entryWidget, &textArea);
+      gtk_widget_get_allocation(GTK_WIDGET(entryWidget), &entry);
+      gtk_widget_get_allocation(ItemWidget(dlg, 1000), &button);
+      dialogWidth = gtk_widget_get_allocated_width(static_cast<GtkWidget*>(DialogWidget(dlg)));
+      MaybeScreenshot(dlg, english ? "name_entry_english" : "name_entry");
+      PressKey(dlg, GDK_KEY_Return);
+    });
+    ASSERT_TRUE(RunNameEntryDialog(nullptr, POINT{0, 0}));
+    ASSERT_TRUE(script.Ran());
+    EXPECT_EQ(labelLines, 1);
+    EXPECT_LE(labelText, label.width);
+    EXPECT_GE(textArea.width, entryText) << "the letters scroll in the field";
+    EXPECT_LE(label.x + label.width, entry.x) << "the label runs under the field";
+    EXPECT_LE(entry.x + entry.width, dialogWidth);
+    EXPECT_LE(button.x + button.width, dialogWidth);
+  }
+}
+
 }  // namespace
