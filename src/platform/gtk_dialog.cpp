@@ -557,29 +557,38 @@ void ReleaseDialog(Dialog* d) {
 
 }  // namespace
 
+namespace {
+std::atomic<int> g_gtkState{-1};   // -1 not tried yet, 0 cannot be set up, 1 set up
+std::atomic<DWORD> g_gtkOwner{0};  // the thread that uses GTK
+}  // namespace
+
+void ClaimGtkForThisThread() { g_gtkOwner.store(GetCurrentThreadId()); }
+
 bool GtkAvailable() {
-  static int state = -1;
-  static DWORD owner = 0;
-  if (state >= 0) return state == 1 && GetCurrentThreadId() == owner;
-  owner = GetCurrentThreadId();
-  // No display for the game means none for its dialogs either.
+  static std::atomic<bool> toldHeadless{false};
+  // No display for the game means none for its dialogs either. Asked on every call, since the
+  // choice is the environment's and GTK, once set up, stays set up.
   if (PlatformIsHeadless()) {
-    state = 0;
-    PlatformLog("GTK: no display, dialogs take their defaults");
+    if (!toldHeadless.exchange(true)) PlatformLog("GTK: no display, dialogs take their defaults");
     return false;
   }
-  // Match GDK to the display server SDL talks to.
-  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
-  if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver && std::strcmp(driver, "x11") == 0)
-    gdk_set_allowed_backends("x11");
-  else if (driver && std::strcmp(driver, "wayland") == 0)
-    gdk_set_allowed_backends("wayland");
-  else
-    gdk_set_allowed_backends("x11,wayland");
-  state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
-  if (state == 0) PlatformLog("GTK: no display, dialogs take their defaults");
-  return state == 1;
+  if (g_gtkState.load() < 0) {
+    g_gtkOwner.store(GetCurrentThreadId());
+    // Match GDK to the display server SDL talks to.
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "x11") == 0)
+      gdk_set_allowed_backends("x11");
+    else if (driver && std::strcmp(driver, "wayland") == 0)
+      gdk_set_allowed_backends("wayland");
+    else
+      gdk_set_allowed_backends("x11,wayland");
+    const bool up = gtk_init_check(nullptr, nullptr);
+    g_gtkState.store(up ? 1 : 0);
+    if (!up) PlatformLog("GTK: no display, dialogs take their defaults");
+  }
+  // A display that was closed leaves GTK without one: no window can be made on it.
+  return g_gtkState.load() == 1 && GetCurrentThreadId() == g_gtkOwner.load() && gdk_display_get_default() != nullptr;
 }
 
 namespace {

@@ -68,9 +68,14 @@ struct DialogTemplate {
   std::vector<DialogItemTemplate> items;
 };
 
-// gtk_init_check once, with GDK's back end matched to SDL's video driver. False when there
-// is no display, and on any thread but the one that set GTK up (the main thread); never aborts.
+// gtk_init_check once, with GDK's back end matched to SDL's video driver. False while the
+// environment says there is no display (PlatformIsHeadless, asked on every call), when GTK has
+// no open display, and on any thread but the one that set GTK up (the main thread); never aborts.
 bool GtkAvailable();
+// The calling thread sets GTK up or, when it is set up already, takes it over from the thread
+// that did: for tests whose stand-in main thread is not the thread an earlier test used. Only
+// when no other thread is using GTK.
+void ClaimGtkForThisThread();
 
 // Runs the dialog modally; returns the value given to EndDialog, or -1 when it cannot be built.
 // While it runs, the calling thread's message queue keeps being served.

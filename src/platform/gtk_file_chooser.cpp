@@ -137,9 +137,11 @@ BOOL Run(FileDialogParams* params, bool save) {
   std::string out;
   if (names.size() == 1) {
     std::string path = names[0];
-    if (save && params->defaultExt && *params->defaultExt &&
-        std::filesystem::path(path).extension().empty())
-      path += "." + Cp932ToUtf8(params->defaultExt);
+    if (save && params->defaultExt && *params->defaultExt && std::filesystem::path(path).extension().empty()) {
+      // Appended piece by piece: "." + string trips a false -Wrestrict of GCC 12 at -O3.
+      path += '.';
+      path += Cp932ToUtf8(params->defaultExt);
+    }
     out = ProgramPath(path);
     out.push_back('\0');
   } else {

@@ -49,7 +49,7 @@ void WrapLine(const std::string& line, int maxColumns, std::string& out) {
 }
 }  // namespace
 
-void SetMessageBoxShower(MessageBoxShower shower) { g_shower.store(shower); }
+MessageBoxShower SetMessageBoxShower(MessageBoxShower shower) { return g_shower.exchange(shower); }
 
 int FirstButtonAnswer(UINT type) {
   switch (type & 0xF) {

@@ -24,5 +24,6 @@ std::string WrapBoxText(const std::string& sjisText, int maxColumns = kBoxTextCo
 
 // What shows a box: the toolkit side puts itself in place at program start. Returns 0 when the
 // box could not be shown; PlatformMessageBox then logs the text and takes the first answer.
+// Returns the one in place before, so that who replaces it can put it back.
 using MessageBoxShower = int (*)(const char* sjisText, const char* sjisCaption, UINT type);
-void SetMessageBoxShower(MessageBoxShower shower);
+MessageBoxShower SetMessageBoxShower(MessageBoxShower shower);

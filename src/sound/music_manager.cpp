@@ -29,6 +29,11 @@ void ReportMidiSynthFailure(const std::string& error) {
 
 }  // namespace
 
+void ForgetMusicModuleReport() {
+  std::lock_guard<std::recursive_mutex> lock(g_MusicLock);
+  g_VoxReported = false;
+}
+
 void VoxMixerSource::MixInto(float* stereo, int frames, int rate) {
   m_Player->ops->Render(m_Player, stereo, frames, rate);
 }

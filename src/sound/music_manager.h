@@ -79,6 +79,9 @@ void StopMusic();
 void ShutdownMusicManager();
 void DestroyMusicManager();
 bool MusicManagerInitialised();
+// A missing OGG module is reported once per run; this starts the count again (tests, which
+// play many runs in one process).
+void ForgetMusicModuleReport();
 
 // The main window's PlayMusic request (WM_USER+6) once the caller has looked up the
 // screen's music number, the Bgm record's file name and the loop value: slots 0..3 stop

@@ -155,7 +155,8 @@ TEST_F(ReplayRequestTest, TheCurrentAttemptIsSavedUnderTheProposedNameAndLoadsBa
 TEST_F(ReplayRequestTest, ADamagedReplayIsRefusedAndNothingCloses) {
   ExpectReportLine("bad.rpl4_693 が壊れています");
   AllowReportLine("の読み込みに失敗しました");
-  SetMessageBoxShower(nullptr);  // the error box goes to the log instead of waiting for a click
+  // The error box goes to the log instead of waiting for a click.
+  globals_.Defer([shower = SetMessageBoxShower(nullptr)] { SetMessageBoxShower(shower); });
   game_.WriteFile("user_data/rpl4/bad.rpl4_693", std::string("\xb5\x02\0\0", 4) + "junk");
   const std::string file = (fs::current_path() / "user_data" / "rpl4" / "bad.rpl4_693").string();
   Chooser load([](GtkFileChooser*) {}, OpenFile(file));

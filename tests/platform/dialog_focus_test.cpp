@@ -109,7 +109,7 @@ class DialogFocusTest : public ::testing::Test {
     window_ = CreateWindowHandle(RecordActivation);
     ASSERT_TRUE(CreateSdlWindow(window_, 100, 100, 640, 480));
     InstallEventHooks();
-    ASSERT_TRUE(GtkAvailable());
+    ASSERT_TRUE(GtkOnDisplay(server_.Display()));
     ASSERT_EQ(std::string(gdk_display_get_name(gdk_display_get_default())), server_.Display())
         << "GTK was set up on another display in this process";
     ShowSdlWindow(false);

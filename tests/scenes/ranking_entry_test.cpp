@@ -131,7 +131,7 @@ TEST_F(RankingEntryTest, AFixedNameEntersEveryNewRecordAndTheFileReadsBack) {
 }
 
 TEST_F(RankingEntryTest, TheTypedNameIsEnteredAndKeptForTheNextRun) {
-  SetMessageBoxShower(nullptr);
+  globals_.Defer([shower = SetMessageBoxShower(nullptr)] { SetMessageBoxShower(shower); });
   play_.Start();
   MainThreadBeside main(true);
   if (!main.Display()) GTEST_SKIP() << "needs an X server (xvfb-run -a)";

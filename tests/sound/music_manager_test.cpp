@@ -16,6 +16,8 @@ class MusicManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AllowReportLine("oggの初期化に失敗");  // no module on purpose: MIDI must go on without it
+    // An earlier test of this program may have reported the missing module already.
+    ForgetMusicModuleReport();
     savedOgg = OggMusicFiles;
     savedMidi = MidiMusicFiles;
     SetAudioModuleDirectory(folder.Path() + "/no-module-here");

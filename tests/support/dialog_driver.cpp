@@ -6,13 +6,50 @@
 #include <memory>
 #include <string>
 
+namespace {
+bool g_gtkSetUp = false;  // GTK was set up in this process (it stays so)
+}  // namespace
+
 bool UseDisplay() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return false;
   setenv("GSETTINGS_BACKEND", "memory", 0);  // no settings daemon under xvfb
   // The tests run SDL offscreen; the dialogs here go to the X server.
   setenv("SDL_VIDEODRIVER", "x11", 1);
+  return GtkOnDisplay(display);
+}
+
+bool GtkOnDisplay(const std::string& name) {
+  ClaimGtkForThisThread();  // the test's dialogs run on this thread
+  if (GtkAvailable()) {
+    g_gtkSetUp = true;
+  } else if (!g_gtkSetUp) {
+    return false;  // no display, or GTK could not be set up
+  }
+  GdkDisplay* current = gdk_display_get_default();
+  if (current && name == gdk_display_get_name(current)) return true;
+  GdkDisplay* opened = nullptr;
+  GSList* displays = gdk_display_manager_list_displays(gdk_display_manager_get());
+  for (GSList* d = displays; d; d = d->next)
+    if (name == gdk_display_get_name(GDK_DISPLAY(d->data))) opened = GDK_DISPLAY(d->data);
+  g_slist_free(displays);
+  if (!opened) opened = gdk_display_open(name.c_str());
+  if (!opened) return false;
+  gdk_display_manager_set_default_display(gdk_display_manager_get(), opened);
   return GtkAvailable();
+}
+
+void GtkLeaveDisplay(const std::string& name, const std::string& fallback) {
+  if (!g_gtkSetUp) return;
+  GdkDisplay* leaving = nullptr;
+  GSList* displays = gdk_display_manager_list_displays(gdk_display_manager_get());
+  for (GSList* d = displays; d; d = d->next)
+    if (name == gdk_display_get_name(GDK_DISPLAY(d->data))) leaving = GDK_DISPLAY(d->data);
+  g_slist_free(displays);
+  if (!leaving) return;
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_display_close(leaving);
+  if (!gdk_display_get_default() && !fallback.empty()) GtkOnDisplay(fallback);
 }
 
 DialogScript::DialogScript(std::function<void(HWND)> action) : action_(std::move(action)) {

@@ -4,11 +4,20 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/gtk_dialog.h"
 
-// Points GDK at the X server of xvfb-run; false (test skipped) without one.
+// Points GDK at the X server of xvfb-run; false (test skipped) without one. The environment it
+// changes comes back at the test's end (test_support.h).
 bool UseDisplay();
+// GTK's windows go to this X display, and GTK is used on the calling thread, from now on: GTK
+// is set up once per process, so a display other than the one it was set up on (or one after
+// that closed) is opened and made its default.
+bool GtkOnDisplay(const std::string& display);
+// Closes GTK's connection to this display, if it has one, before its server goes; the default
+// display goes back to another one open, else to the one named by fallback when not empty.
+void GtkLeaveDisplay(const std::string& display, const std::string& fallback);
 // Runs action(dialog) once the innermost dialog shows its window; what is still pending when
 // the script goes out of scope is dropped.
 class DialogScript {

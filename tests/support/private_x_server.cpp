@@ -12,8 +12,11 @@
 #include <string>
 
 #include "platform/sdl_context.h"
+#include "support/dialog_driver.h"
 
 PrivateXServer::~PrivateXServer() {
+  // GTK would end the process on the lost connection once the server is gone.
+  if (!display_.empty()) GtkLeaveDisplay(display_, hadPrevious_ ? previous_ : std::string());
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);

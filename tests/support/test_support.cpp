@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -78,8 +80,23 @@ void OnCloseRequest(HWND) {
   if (w.active) ++w.closes;
 }
 
+// What says which display and sound a test runs on: a test that points them elsewhere (a real
+// X server for its dialogs) leaves the next test of the same program where it found it.
+constexpr const char* kDisplayVariables[] = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "DISPLAY", "WAYLAND_DISPLAY",
+                                             "GSETTINGS_BACKEND"};
+
 class FaultWatch : public ::testing::EmptyTestEventListener {
+  struct Variable {
+    bool set = false;
+    std::string value;
+  };
+  Variable saved_[std::size(kDisplayVariables)];
+
   void OnTestStart(const ::testing::TestInfo&) override {
+    for (size_t i = 0; i < std::size(kDisplayVariables); ++i) {
+      const char* v = std::getenv(kDisplayVariables[i]);
+      saved_[i] = Variable{v != nullptr, v ? v : ""};
+    }
     Watch& w = TheWatch();
     std::lock_guard<std::mutex> lock(w.lock);
     w.lines.clear();
@@ -113,6 +130,12 @@ class FaultWatch : public ::testing::EmptyTestEventListener {
     if (w.closeRequired && !w.closes && !w.closeTaken) faults += "  expected close request never came\n";
     lock.unlock();
     if (!faults.empty()) ADD_FAILURE() << "The test left faults it did not declare:\n" << faults;
+    for (size_t i = 0; i < std::size(kDisplayVariables); ++i) {
+      if (saved_[i].set)
+        setenv(kDisplayVariables[i], saved_[i].value.c_str(), 1);
+      else
+        unsetenv(kDisplayVariables[i]);
+    }
   }
 };
 
