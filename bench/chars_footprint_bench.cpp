@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "bench_stage.h"
 #include "play/play_scene.h"
@@ -59,9 +61,10 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Stage set-up of 3000 characters: what the first set-up adds to the resident memory and to the
-// heap in use, per character, beyond the loaded stage. Freed memory is handed back first, so the
-// resident figure counts only what the set-up itself makes.
+// Stage set-up of 3000 characters: what the characters add to the resident memory and to the
+// heap in use, per character, beyond the loaded stage. The scene is first set up with the hero
+// alone, so the map and the rest of the stage are in place; freed memory is handed back before
+// the measure, so the resident figure counts only what the characters' set-up makes.
 void BM_StageSetUpMemoryPerCharacter(benchmark::State& state) {
   constexpr int kCharacters = 3000;
   BuildStage(kCharacters);
@@ -69,6 +72,10 @@ void BM_StageSetUpMemoryPerCharacter(benchmark::State& state) {
   {
     PlayScene scene;
     CurrentPlayScene = &scene;
+    std::vector<CharacterDefinition> placed = std::move(CurrentStage.placedCharacters);
+    CurrentStage.placedCharacters.assign(placed.begin(), placed.begin() + 1);  // the hero
+    scene.SetStage(0, 0);
+    CurrentStage.placedCharacters = std::move(placed);
     malloc_trim(0);
     const double resident = ResidentBytes(), heap = HeapBytesInUse();
     scene.SetStage(0, 0);

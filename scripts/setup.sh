@@ -7,7 +7,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libpng-dev libjpeg-dev zlib1g-dev
   libvorbis-dev libfluidsynth-dev fluid-soundfont-gm
-  libgtk-3-dev xvfb xauth
+  libgtk-3-dev xvfb xauth libx11-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   midicsv
 )

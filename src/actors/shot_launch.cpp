@@ -11,6 +11,7 @@
 #include "flows/flow_runtime.h"
 #include "flows/movement_commands.h"
 #include "flows/running_flow.h"
+#include "play/live_limits.h"
 #include "play/play_random.h"
 #include "play/play_scene.h"
 #include "records/common_palette.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 // Map pixels of the stage's top-left corner.
 constexpr int kMapMargin = kMapMarginTiles * 32;
+// The most lines a lightning pattern can be given in the editor: more would only multiply the
+// objects of one volley.
+constexpr int kMostLightningLines = 50;
 
 int Trunc(double v) { return static_cast<int>(v); }
 
@@ -54,7 +58,7 @@ PatternObjects ObjectsOf(const cEdShot& settings, const ShotSpawn& spawn) {
   o.offsetX = spawn.offsetX;
   o.offsetY = spawn.offsetY;
   // A line count below one still makes one line.
-  o.lineCount = std::max<int>(1, settings.patternParams[1]);
+  o.lineCount = std::clamp<int>(settings.patternParams[1], 1, kMostLightningLines);
   o.lineSpacing = settings.patternParams[2];
   o.noGap = SystemData.launchSwitch;
   return o;
@@ -115,10 +119,11 @@ CharaObject* OriginOf(CharaObject& firer, const cEdShot& settings) {
   }
 }
 
-void SpawnAt(int x, int y, ShotSpawn& spawn, CharaObject& firer, CommandRunState& state, cEdShot& settings) {
+// False when the list the object goes to is at its bound: the spawner makes no more.
+bool SpawnAt(int x, int y, ShotSpawn& spawn, CharaObject& firer, CommandRunState& state, cEdShot& settings) {
   spawn.x = x;
   spawn.y = y;
-  SpawnByCommand(spawn, firer, state, settings);
+  return SpawnByCommand(spawn, firer, state, settings);
 }
 
 // Straight rows: the placement, then n objects a row step apart.
@@ -138,7 +143,7 @@ void SpawnRow(CharaObject& firer, CommandRunState& state, cEdShot& settings, Sho
   TakePlacement(spawn, p);
   int x = spawn.baseX, y = spawn.baseY;
   for (int k = 0; k < o.n; ++k) {
-    SpawnAt(x, y, spawn, firer, state, settings);
+    if (!SpawnAt(x, y, spawn, firer, state, settings)) return;
     x += spawn.rowX;
     y += spawn.rowY;
   }
@@ -263,7 +268,7 @@ void SpawnSpread(CharaObject& firer, CommandRunState& state, cEdShot& settings, 
   centre += spawn.angle;
   for (int k = 0; k < o.n; ++k) {
     VelocityAtAngle(spawn.vx, spawn.vy, SpreadAngleOf(centre, o.spacing, o.n, k), spawn.speed);
-    SpawnAt(spawn.baseX, spawn.baseY, spawn, firer, state, settings);
+    if (!SpawnAt(spawn.baseX, spawn.baseY, spawn, firer, state, settings)) return;
   }
 }
 
@@ -280,7 +285,7 @@ void SpawnLightning(CharaObject& firer, CommandRunState& state, cEdShot& setting
   for (int k = 0; k < o.n; ++k) {
     int lx = x, ly = y;
     for (int line = 0; line < o.lineCount; ++line) {
-      SpawnAt(lx, ly, spawn, firer, state, settings);
+      if (!SpawnAt(lx, ly, spawn, firer, state, settings)) return;
       lx += spawn.lineX;
       ly += spawn.lineY;
     }
@@ -298,7 +303,7 @@ void SpawnExplosion(CharaObject& firer, CommandRunState& state, cEdShot& setting
   const double a = DirectionBaseAngle(spawn.direction) + spawn.angle;
   for (int k = 0; k < o.n; ++k) {
     VelocityAtAngle(spawn.vx, spawn.vy, a + k * 360.0 / o.n, spawn.speed);
-    SpawnAt(spawn.baseX, spawn.baseY, spawn, firer, state, settings);
+    if (!SpawnAt(spawn.baseX, spawn.baseY, spawn, firer, state, settings)) return;
   }
 }
 
@@ -314,7 +319,7 @@ void SpawnSurround(CharaObject& firer, CommandRunState& state, cEdShot& settings
   for (int k = 0; k < o.n; ++k) {
     int x = 0, y = 0;
     SurroundObjectAt(x, y, spawn.vx, spawn.vy, p, o, a + k * 360.0 / o.n);
-    SpawnAt(x, y, spawn, firer, state, settings);
+    if (!SpawnAt(x, y, spawn, firer, state, settings)) return;
   }
 }
 
@@ -365,11 +370,12 @@ void LaunchSummonItem(CharaObject& firer, CommandRunState& state, cEdShot& setti
   LaunchSummon(firer, state, settings, size, size);
 }
 
-void SpawnByCommand(ShotSpawn& spawn, CharaObject& firer, CommandRunState& state, cEdShot& settings) {
-  if (!CurrentPlayScene || !state.Command) return;
+bool SpawnByCommand(ShotSpawn& spawn, CharaObject& firer, CommandRunState& state, cEdShot& settings) {
+  if (!CurrentPlayScene || !state.Command) return true;
   PlayScene& scene = *CurrentPlayScene;
   switch (state.Command->kind) {
     case kCommandShot: {
+      if (!RoomForNewObject(scene, LiveList::Shots)) return false;
       ShotObject shot;
       shot.InitShotObject(scene.ShotSerial, firer, kCommandShot, settings, spawn);
       // The stored copy registers itself with its target (homing kinds only).
@@ -379,30 +385,29 @@ void SpawnByCommand(ShotSpawn& spawn, CharaObject& firer, CommandRunState& state
     }
     case kCommandSummonBlock: {
       const auto& list = PaletteList(CommonPalette.blocks, CurrentStage.paletteBlocks, settings);
-      if (list.empty()) return;
+      if (list.empty()) return true;
       scene.ChangeBlockAt(spawn.x, spawn.y, settings, CheckedAt(list, settings.summonNumber));
       break;
     }
     case kCommandSummonChara: {
       const auto& list = PaletteList(CommonPalette.characters, CurrentStage.paletteCharacters, settings);
-      if (list.empty()) return;
+      if (list.empty()) return true;
       const CharacterDefinition& d = CheckedAt(list, settings.summonNumber);
       const int facing = settings.oppositeFacing ? 1 - firer.Facing : firer.Facing;
       int group = d.collisionGroup;
       if (settings.summonGroup == 1) group = firer.Def.collisionGroup;
       else if (settings.summonGroup == 2) group = settings.group;
       // The placement is in map pixels; the character spawner counts from the stage's corner.
-      scene.SpawnCharaAt(scene.CharaList, spawn.x - kMapMargin, spawn.y - kMapMargin, group, facing, settings, d,
-                         scene.CharaSerial);
-      break;
+      return scene.SpawnCharaAt(scene.CharaList, spawn.x - kMapMargin, spawn.y - kMapMargin, group, facing, settings, d,
+                                scene.CharaSerial);
     }
     case kCommandSummonItem: {
       const auto& list = PaletteList(CommonPalette.items, CurrentStage.paletteItems, settings);
-      if (list.empty()) return;
-      scene.SpawnItemAt(scene.ItemList, spawn.x, spawn.y, settings, CheckedAt(list, settings.summonNumber),
-                        scene.ItemSerial);
-      break;
+      if (list.empty()) return true;
+      return scene.SpawnItemAt(scene.ItemList, spawn.x, spawn.y, settings, CheckedAt(list, settings.summonNumber),
+                               scene.ItemSerial);
     }
     default: break;  // a sword is made by its command
   }
+  return true;
 }

@@ -32,8 +32,9 @@ void LaunchSummonBlock(CharaObject& firer, CommandRunState& state, cEdShot& sett
 void LaunchSummonChara(CharaObject& firer, CommandRunState& state, cEdShot& settings);
 void LaunchSummonItem(CharaObject& firer, CommandRunState& state, cEdShot& settings);
 
-// Creates one object at the spawn's x and y (map pixels), by the running command's kind.
-void SpawnByCommand(ShotSpawn& spawn, CharaObject& firer, CommandRunState& state, cEdShot& settings);
+// Creates one object at the spawn's x and y (map pixels), by the running command's kind; false
+// when the scene's list for that kind is at its bound (play/live_limits.h), so the launch stops.
+bool SpawnByCommand(ShotSpawn& spawn, CharaObject& firer, CommandRunState& state, cEdShot& settings);
 
 // Whole degrees (0 left, 90 up) from the map point (x, y) to the firer's target; toward the
 // firer's facing without one. Against a target that drifts with the scroll the spawn's speed

@@ -85,6 +85,7 @@ bool LoadProjectAndSettings(const char* commandLine) {
     return false;
   }
   CreateStartupFolders();
+  RemoveInterruptedSaveTemporaries();
   if (!LoadDatabase(ProjectDatabase)) {
     ReportError("データベースの読み込みに失敗…");
     return false;

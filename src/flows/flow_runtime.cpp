@@ -39,14 +39,14 @@ void FlagSwitchEnded(CharaObject& chara, int sw) {
 }
 
 // Command i of the flow, linked to the character's copy of its record.
-CommandRunState& LinkedCommand(FlowRecord& record, RunningFlow& flow, std::size_t i) {
+CommandRunState& LinkedCommand(const FlowRecord& record, RunningFlow& flow, std::size_t i) {
   CommandRunState& state = flow.Commands[i];
   state.Command = &record.commands[i];
   return state;
 }
 
 void LinkCommands(CharaObject& chara, RunningFlow& flow) {
-  FlowRecord& record = FlowOf(chara, flow);
+  const FlowRecord& record = FlowOf(chara, flow);
   const std::size_t n = std::min(record.commands.size(), flow.Commands.size());
   for (std::size_t i = 0; i < n; ++i) LinkedCommand(record, flow, i);
 }
@@ -106,10 +106,12 @@ void BuildRunningFlow(CharaObject& chara, RunningFlow& flow, int index, int faci
   flow = RunningFlow{};
   flow.FlowIndex = index;
   flow.Serial = chara.NextFlowSerial++;
-  FlowRecord& record = CheckedAt(chara.Def.flows, index);
   const int b = SubSteps();
-  flow.Commands.resize(record.commands.size());
-  for (std::size_t i = 0; i < record.commands.size(); ++i) {
+  flow.Commands.resize(CheckedAt(chara.Def.flows.Read(), index).commands.size());
+  for (std::size_t i = 0; i < flow.Commands.size(); ++i) {
+    // Looked up again for each command: a set-up may have made the character's flows its own.
+    const FlowRecord& record = CheckedAt(chara.Def.flows.Read(), index);
+    if (i >= record.commands.size()) break;
     CommandRunState& state = LinkedCommand(record, flow, i);
     const CommandRecord& c = record.commands[i];
     state.UseTime = Saturate((static_cast<long long>(c.useTimeStep) * chara.FormationIndex + c.useTime) * b * 6);
@@ -146,14 +148,32 @@ void SetBreak() {
 
 }  // namespace
 
-FlowRecord& FlowOf(CharaObject& chara, const RunningFlow& flow) { return CheckedAt(chara.Def.flows, flow.FlowIndex); }
+const FlowRecord& FlowOf(const CharaObject& chara, const RunningFlow& flow) {
+  return CheckedAt(chara.Def.flows.Read(), flow.FlowIndex);
+}
+
+CommandRecord& WritableCommand(CharaObject& chara, CommandRunState& state) {
+  for (RunningFlow& flow : chara.RunningFlows) {
+    if (flow.Commands.empty() || &state < flow.Commands.data() || &state >= flow.Commands.data() + flow.Commands.size())
+      continue;
+    const auto i = static_cast<std::size_t>(&state - flow.Commands.data());
+    std::vector<FlowRecord>& own = chara.Def.flows.Write();
+    RelinkRunningFlows(chara);
+    if (flow.FlowIndex >= 0 && static_cast<std::size_t>(flow.FlowIndex) < own.size() &&
+        i < own[static_cast<std::size_t>(flow.FlowIndex)].commands.size())
+      return own[static_cast<std::size_t>(flow.FlowIndex)].commands[i];
+    break;
+  }
+  // Not a command of this character's flows (a test's own state): its record is written as it is.
+  return const_cast<CommandRecord&>(*state.Command);
+}
 
 int InsertFlows(CharaObject& chara, const std::vector<FlowRecord>& flows, int facing, int insert, int position) {
   EnsureSwitchFlags(chara);
   const int given = static_cast<int>(flows.size());
   int base = 0;
   if (!insert) {
-    if (&flows != &chara.Def.flows) AssignFlowList(chara.Def.flows, flows);
+    if (&flows != &chara.Def.flows.Read()) chara.Def.flows = flows;
     chara.RunningFlows.clear();
     chara.RunningFlows.resize(chara.Def.flows.size());
   } else {
@@ -184,7 +204,7 @@ void RelinkRunningFlows(CharaObject& chara) {
   for (std::size_t i = 0; i < n; ++i) {
     RunningFlow& flow = chara.RunningFlows[i];
     flow.FlowIndex = static_cast<int>(i);
-    if (flow.Commands.size() == chara.Def.flows[i].commands.size()) LinkCommands(chara, flow);
+    if (flow.Commands.size() == chara.Def.flows.Read()[i].commands.size()) LinkCommands(chara, flow);
   }
 }
 
@@ -214,7 +234,7 @@ int RemoveFlowsById(CharaObject& chara, int flowId) {
   }
   int first = -1;
   for (std::size_t i = 0; i < chara.RunningFlows.size();) {
-    if (i < chara.Def.flows.size() && chara.Def.flows[i].flowId == flowId) {
+    if (i < chara.Def.flows.size() && chara.Def.flows.Read()[i].flowId == flowId) {
       if (first < 0) first = static_cast<int>(i);
       RemoveFlowAt(chara, static_cast<int>(i));
     } else {
@@ -266,7 +286,7 @@ void StartFlow(CharaObject& chara, RunningFlow& flow) {
   flow.MessageChain = 0;
   for (CommandRunState& c : flow.Commands) c.Done = 0;
   flow.StartedThisStep = 1;
-  FlowRecord& record = FlowOf(chara, flow);
+  const FlowRecord& record = FlowOf(chara, flow);
   const int sw = record.switchLetter;
   if (record.trigger == kTriggerAlways && sw != 0) {
     CheckedAt(chara.SwitchBytes, sw) = 1;
@@ -278,7 +298,7 @@ void StartFlow(CharaObject& chara, RunningFlow& flow) {
   flow.Break = 0;
   const int flowIndex = flow.FlowIndex;
   for (std::size_t i = 0; i < flow.Commands.size(); ++i) {
-    FlowRecord& r = CheckedAt(chara.Def.flows, flowIndex);
+    const FlowRecord& r = CheckedAt(chara.Def.flows.Read(), flowIndex);
     if (i >= r.commands.size()) break;
     const CommandRecord& c = r.commands[i];
     if (c.kind < kCommandFlowOperation || c.parallel == 0) continue;
@@ -296,7 +316,7 @@ void StartFlow(CharaObject& chara, RunningFlow& flow) {
 int StepFlow(CharaObject& chara, RunningFlow& flow) {
   if (CurrentPlayScene) CurrentPlayScene->CurrentRunningFlow = &flow;
   flow.Break = 0;
-  FlowRecord& record = FlowOf(chara, flow);
+  const FlowRecord& record = FlowOf(chara, flow);
   const int n = static_cast<int>(std::min(record.commands.size(), flow.Commands.size()));
   if (n == 0) return 1;
   for (int i = 0; i <= flow.CurrentIndex && i < n; ++i) {

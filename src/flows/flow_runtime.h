@@ -89,7 +89,10 @@ extern const CommandSetupHandler CommandSetupHandlers[kFlowCommandKindCount];
 
 // The flow record of a running flow and the command record of a command state (the
 // character's own copies).
-FlowRecord& FlowOf(CharaObject& chara, const RunningFlow& flow);
+const FlowRecord& FlowOf(const CharaObject& chara, const RunningFlow& flow);
+// The record of one of the character's command run states, to change: the character's flows are
+// made its own first (they may be shared) and its run states linked to them again.
+CommandRecord& WritableCommand(CharaObject& chara, CommandRunState& state);
 
 // insert 0: rebuild the running flows from the given list (the character's own flow list at
 // entry); insert 1: insert copies of the flows at the position (appended for -1 or a position

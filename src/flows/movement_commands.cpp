@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "actors/target_search.h"
+#include "flows/flow_runtime.h"
 #include "play/play_scene.h"
 #include "records/flow_records.h"
 #include "records/stage_data.h"
@@ -318,7 +319,8 @@ void SetupJump(CommandRunState& state, CharaObject& c, int) {
   const int height = Param(state, 2);
   state.Speed = c.JumpSpeedForHeight(height);
   const int tenths = JumpRiseTenths(height);
-  state.Command->useTime = static_cast<std::int16_t>(std::clamp(tenths, -32768, 32767));
+  const auto useTime = static_cast<std::int16_t>(std::clamp(tenths, -32768, 32767));
+  if (state.Command->useTime != useTime) WritableCommand(c, state).useTime = useTime;
   state.UseTime = SaturateInt(static_cast<double>(tenths) * SubSteps() * 6);
 }
 
@@ -447,14 +449,12 @@ void HomingMoveCommand(CharaObject& c, CommandRunState& state) {
   bool aim = true;
   if (n > 0) {
     if (state.StepCounter == 0) {
-      state.RememberedPoints.clear();
-      state.RememberedPoints.emplace_back(tx, ty);
-    } else if (state.StepCounter % n == 0 && !state.RememberedPoints.empty()) {
-      const auto oldest = state.RememberedPoints.front();
-      state.RememberedPoints.pop_front();
-      state.RememberedPoints.emplace_back(tx, ty);
-      tx = oldest.first;
-      ty = oldest.second;
+      state.HasRememberedPoint = true;
+      state.RememberedX = tx;
+      state.RememberedY = ty;
+    } else if (state.StepCounter % n == 0 && state.HasRememberedPoint) {
+      std::swap(tx, state.RememberedX);
+      std::swap(ty, state.RememberedY);
     } else {
       aim = false;  // between re-aims the last velocity stays
     }

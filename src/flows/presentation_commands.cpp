@@ -7,6 +7,7 @@
 #include "gfx/graphics.h"
 #include "platform/messages.h"
 #include "platform/path_layer.h"
+#include "play/live_limits.h"
 #include "play/overlays.h"
 #include "play/pause_loop.h"
 #include "play/stage_drawing.h"
@@ -137,6 +138,7 @@ int MessageCommand(CharaObject& chara, const CommandRecord& c, int messageChain)
   st.windowFlag = P(c, 14);
   st.furtherValues[0] = P(c, 12), st.furtherValues[1] = P(c, 13);
   st.keepSurface = inPlace ? 1 : 0;
+  if (!inPlace && !RoomForNewObject(*scene, LiveList::Messages)) return 0;
   OverlayEntry& entry = inPlace ? *inPlace : AddOverlay(*scene, place);
   SetUpOverlay(entry, 1, c.text, st);
   if (!P(c, 8)) return 0;
@@ -158,6 +160,7 @@ int RunEffectCommand(CharaObject& chara, const CommandRecord& c) {
     return 0;
   }
   if (ProjectDatabase.Effect.empty()) return 0;
+  if (!RoomForNewObject(*scene, LiveList::Effects)) return 0;
   int n = P(c, 0);
   const EffectRecord& r = CheckedAt(ProjectDatabase.Effect, n);
   if (n < 0 || static_cast<size_t>(n) >= ProjectDatabase.Effect.size()) n = 0;
@@ -205,6 +208,7 @@ int ShowPictureCommand(CharaObject& chara, const CommandRecord& c) {
     return 0;
   }
   if (ProjectDatabase.Picture.empty()) return 0;
+  if (!RoomForNewObject(*scene, LiveList::Pictures)) return 0;
   const std::string& file = CheckedAt(ProjectDatabase.Picture, picture).fileName;
   const int scale = P(c, 7);
   DDSURFACEFILE f;

@@ -2,23 +2,26 @@
 // runtime owns these types and fills in their members.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
 class CommandRecord;
 
+// Every command of every live character has one, so it stays small and allocates nothing.
 class CommandRunState {
  public:
   double Vx = 0, Vy = 0;  // the command's velocity pair
   // The character's copy of the command record; linked again before every step (the lists of
-  // a character are copied with it).
-  CommandRecord* Command = nullptr;
+  // a character are copied with it). Read only: the copy may be shared with the definition and
+  // other characters (WritableCommand gives the character's own).
+  const CommandRecord* Command = nullptr;
   int Done = 0;
   int UseTime = 0;    // sub-steps
   int Remaining = 0;  // sub-steps; 0 = not started
   std::uint8_t MoveOption = 0;  // the move settings' direction byte
-  double Speed = 0;             // pixels per sub-step (a jump: its starting speed)
+  // Homing move: a target point is remembered at each re-aim and aimed at on the next one.
+  bool HasRememberedPoint = false;
+  double Speed = 0;  // pixels per sub-step (a jump: its starting speed)
   // The six int work values, cleared when the command starts.
   int FacingCode = 0;  // 0 keep, 1 face left, 2 face right (also the aim's direction code)
   int Started = 0;
@@ -33,8 +36,8 @@ class CommandRunState {
   double Radius = 0;
   double StartAngle = 0, EndAngle = 0;
   double PhaseX = 0, PhaseY = 0;
-  std::deque<std::pair<double, double>> RememberedPoints;  // homing move
-  double MaxSpeed = 0;  // pixels per sub-step
+  double RememberedX = 0, RememberedY = 0;  // homing move, with HasRememberedPoint
+  double MaxSpeed = 0;                      // pixels per sub-step
 };
 
 // A command animation the flow set-up schedules for a frame of the flow.

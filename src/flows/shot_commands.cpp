@@ -3,6 +3,7 @@
 #include "flows/flow_commands.h"
 #include "flows/flow_runtime.h"
 #include "flows/object_command_steps.h"
+#include "play/live_limits.h"
 #include "play/play_scene.h"
 #include "records/database.h"
 #include "records/stage_data.h"
@@ -46,10 +47,11 @@ void SwordCommand(CharaObject& chara, CommandRunState& state) {
     return;
   }
   const SwordPartRecord& first = parts[0];
+  PlayScene& scene = *CurrentPlayScene;
+  if (!RoomForNewObject(scene, LiveList::Shots)) return;
   ShotSpawn spawn;
   spawn.offsetX = first.xOffset;
   spawn.offsetY = first.yOffset;
-  PlayScene& scene = *CurrentPlayScene;
   ShotObject sword;
   sword.InitShotObject(scene.ShotSerial, chara, kCommandSword, settings, spawn);
   ShotObject& stored = AddShotObject(sword);

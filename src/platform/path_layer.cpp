@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "platform/encoding.h"
 
@@ -249,10 +251,65 @@ bool AcceptDataName(std::string_view sjisName) {
   return false;
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+// Digits only, no sign and no leading zero (as std::to_string writes them), at most `most`.
+bool ParseDecimal(std::string_view digits, unsigned long long most, unsigned long long& value) {
+  if (digits.empty() || digits.size() > 20 || (digits.size() > 1 && digits[0] == '0')) return false;
+  value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    const unsigned long long d = static_cast<unsigned long long>(c - '0');
+    if (value > (most - d) / 10) return false;
+    value = value * 10 + d;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SaveTemporaryName(const std::string& target, long pid, unsigned serial) {
+  return target + std::string(kTemporaryMark) + std::to_string(pid) + "_" + std::to_string(serial);
+}
+
+long SaveTemporaryOwner(std::string_view fileName) {
+  const std::size_t mark = fileName.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view rest = fileName.substr(mark + kTemporaryMark.size());
+  const std::size_t bar = rest.find('_');
+  if (bar == std::string_view::npos) return 0;
+  unsigned long long pid = 0, serial = 0;
+  // The kernel never gives a process id above 2^22.
+  if (!ParseDecimal(rest.substr(0, bar), 1u << 22, pid) || pid == 0) return 0;
+  if (!ParseDecimal(rest.substr(bar + 1), std::numeric_limits<unsigned>::max(), serial)) return 0;
+  return static_cast<long>(pid);
+}
+
+std::vector<std::string> RemoveStaleSaveTemporaries(std::string_view sjisFolder) {
+  std::vector<std::string> removed;
+  const std::string dir = HostPath(sjisFolder);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return removed;
+  const int fd = ::dirfd(d);
+  while (dirent* e = ::readdir(d)) {
+    const long pid = SaveTemporaryOwner(e->d_name);
+    if (pid <= 0) continue;
+    // A process that is there (ours, another user's) may still be writing its save.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(fd, e->d_name, 0) == 0) removed.push_back(e->d_name);
+  }
+  ::closedir(d);
+  return removed;
+}
+
 bool WriteFileAtomically(std::string_view sjisPath, const std::function<bool(FILE*)>& writer) {
   static std::atomic<unsigned> counter{0};
   std::string target = HostPath(sjisPath);
-  std::string temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  std::string temp = SaveTemporaryName(target, ::getpid(), counter++);
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = writer(f);

@@ -73,3 +73,12 @@ bool AcceptDataName(std::string_view sjisName);
 // Saves through a temporary file beside the target that is renamed over it only when the
 // writer succeeded, so the previous good file survives any failure.
 bool WriteFileAtomically(std::string_view sjisPath, const std::function<bool(FILE*)>& writer);
+// The temporary's name: "<target>.tmp<pid>_<serial>", decimal.
+std::string SaveTemporaryName(const std::string& target, long pid, unsigned serial);
+// The process id in a file name of exactly that form (no sign, no leading zero, a target name
+// before it); 0 for any other name.
+long SaveTemporaryOwner(std::string_view fileName);
+// A save killed half-way leaves its temporary. Removes from the folder those whose process is
+// gone: regular files only (no link, no folder) named exactly as the writer names them. The
+// host names removed come back.
+std::vector<std::string> RemoveStaleSaveTemporaries(std::string_view sjisFolder);

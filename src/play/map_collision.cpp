@@ -113,7 +113,7 @@ bool ItemConditionHolds(ItemObject& item) {
 }
 
 bool FlowConditionHolds(RunningFlow& flow, CharaObject& chara) {
-  const FlowRecord& record = CheckedAt(chara.Def.flows, flow.FlowIndex);
+  const FlowRecord& record = CheckedAt(chara.Def.flows.Read(), flow.FlowIndex);
   return ListHolds(record.startConditions, flow.Met, &chara);
 }
 

@@ -8,6 +8,7 @@
 #include "gfx/font.h"
 #include "platform/messages.h"
 #include "gfx/graphics.h"
+#include "play/live_limits.h"
 #include "play/message_text.h"
 #include "play/play_random.h"
 #include "records/database.h"
@@ -322,6 +323,7 @@ void SetUpEffectInstance(EffectInstance& e, int effect, double x, double y, int 
 void AddHitEffect(int effect, const double victim[4], const double attacker[4], int scale) {
   if (!CurrentPlayScene || ProjectDatabase.Effect.empty()) return;
   PlayScene& s = *CurrentPlayScene;
+  if (!RoomForNewObject(s, LiveList::Effects)) return;
   EffectInstance& e = s.EffectList.emplace_back();
   const int n = CheckedEffectNumber(effect);
   const EffectRecord& r = CheckedAt(ProjectDatabase.Effect, n);

@@ -621,6 +621,17 @@ T* Lookup(std::vector<T*>& index, int serial) {
   T* p = index[static_cast<std::size_t>(serial)];
   return p && p->Serial == serial ? p : nullptr;
 }
+
+// An object that leaves drops out of its serial index, so that thousands of erasures in one
+// pass do not each ask for a rebuild; false when it was not where its serial says.
+template <class T>
+bool DropFromIndex(std::vector<T*>& index, const T* object, int serial) {
+  if (serial < 0 || static_cast<std::size_t>(serial) >= index.size()) return false;
+  T*& slot = index[static_cast<std::size_t>(serial)];
+  if (slot != object) return false;
+  slot = nullptr;
+  return true;
+}
 }  // namespace
 
 template <class T>
@@ -688,21 +699,28 @@ PlayScene::CharaListType::iterator PlayScene::EraseLiveObject(CharaListType::ite
   CharaObject* c = &*it;
   UnlinkObject(ObjectKind::Character, c->Serial);
   for (std::list<CharaObject*>& group : CharaGroups) group.remove(c);
-  indexDirty_ = true;
+  if (!DropFromIndex<CharaObject>(charaIndex_, c, c->Serial)) indexDirty_ = true;
   return CharaList.erase(it);
 }
 
 PlayScene::ItemListType::iterator PlayScene::EraseItem(ItemListType::iterator it) {
   UnlinkObject(ObjectKind::Item, it->Serial);
-  indexDirty_ = true;
+  if (!DropFromIndex<ItemObject>(itemIndex_, &*it, it->Serial)) indexDirty_ = true;
   return ItemList.erase(it);
 }
 
 PlayScene::ShotListType::iterator PlayScene::EraseShot(ShotListType::iterator it) {
   ShotObject* s = &*it;
   UnlinkObject(ObjectKind::Shot, s->Serial);
-  for (std::list<ShotObject*>& group : ShotGroups) group.remove(s);
-  indexDirty_ = true;
+  // Where the shot stands in its group list, so leaving costs the same however many shots fly.
+  auto place = shotGroupPlaces_.find(s);
+  if (place != shotGroupPlaces_.end() && place->second.list) {
+    place->second.list->erase(place->second.at);
+  } else {
+    for (std::list<ShotObject*>& group : ShotGroups) group.remove(s);
+  }
+  if (place != shotGroupPlaces_.end()) shotGroupPlaces_.erase(place);
+  if (!DropFromIndex<ShotObject>(shotIndex_, s, s->Serial)) indexDirty_ = true;
   return ShotList.erase(it);
 }
 
@@ -710,10 +728,16 @@ void PlayScene::AddToGroupList(CharaObject& chara) {
   CheckedAt(CharaGroups, chara.CollisionClass).push_back(&chara);
 }
 
-void PlayScene::AddShotToGroupList(ShotObject& shot) { CheckedAt(ShotGroups, shot.ShotGroup).push_back(&shot); }
+void PlayScene::AddShotToGroupList(ShotObject& shot) {
+  std::list<ShotObject*>& group = CheckedAt(ShotGroups, shot.ShotGroup);
+  group.push_back(&shot);
+  auto [place, added] = shotGroupPlaces_.try_emplace(&shot, GroupPlace{&group, std::prev(group.end())});
+  if (!added) place->second.list = nullptr;  // listed more than once: leaving searches every list
+}
 
 void PlayScene::ClearObjects() {
   ShotGroups.assign(kGroupLists, {});
+  shotGroupPlaces_.clear();
   ShotList.clear();
   CharaGroups.assign(kGroupLists, {});
   CharaList.clear();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "actors/enemy_chara.h"
@@ -139,9 +140,10 @@ class PlayScene : public Scene {
                         const ItemObject* carried);
   void SpawnItemAtTile(ItemListType& list, int tileX, int tileY, int& serial, const ItemDefinition& entry);
   // x, y in stage pixels. command: the summon's shot settings (lifetime, refuse switches).
-  void SpawnCharaAt(CharaListType& list, double x, double y, int group, int facing, const cEdShot& command,
+  // Both are false when their list is at its bound (play/live_limits.h): the summon stops.
+  bool SpawnCharaAt(CharaListType& list, double x, double y, int group, int facing, const cEdShot& command,
                     const CharacterDefinition& definition, int& serial);
-  void SpawnItemAt(ItemListType& list, double x, double y, const cEdShot& command, const ItemDefinition& definition,
+  bool SpawnItemAt(ItemListType& list, double x, double y, const cEdShot& command, const ItemDefinition& definition,
                    int& serial);
   // x, y in map pixels.
   void ChangeBlockAt(double x, double y, const cEdShot& command, const BlockDefinition& block);
@@ -187,6 +189,8 @@ class PlayScene : public Scene {
   std::vector<std::list<CharaObject*>> CharaGroups;  // 8, by collision group; not owning
   std::vector<std::list<ShotObject*>> ShotGroups;    // 8, by shot group; not owning
   std::vector<MapBlock> MapBlocks;
+  // Bits by LiveList (play/live_limits.h): the list met its bound in this stage, reported once.
+  unsigned LiveListsRefused = 0;
 
   // ---- overlays, effects and pictures (lists owned here, drawn by the drawing side) ----
   std::list<OverlayEntry> OverlayList;
@@ -259,6 +263,11 @@ class PlayScene : public Scene {
   std::vector<ItemObject*> itemIndex_;
   std::vector<ShotObject*> shotIndex_;
   bool indexDirty_ = true;
+  struct GroupPlace {
+    std::list<ShotObject*>* list;  // null: in more than one place
+    std::list<ShotObject*>::iterator at;
+  };
+  std::unordered_map<const ShotObject*, GroupPlace> shotGroupPlaces_;  // every grouped shot
   MapBlock emptyBlock_;
 };
 

@@ -12,6 +12,7 @@
 #include "gfx/dd_device.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
+#include "play/live_limits.h"
 #include "play/map_collision.h"
 #include "play/play_calls.h"
 #include "play/play_random.h"
@@ -265,6 +266,7 @@ void PlayScene::SetStage(int restart, int music) {
 
     OverlayList.clear();
     EffectList.clear();
+    LiveListsRefused = 0;
     ScreenEffect = EffectRun{};
     ResetScreenTint(Tint);
     PictureList.clear();
@@ -381,9 +383,10 @@ void PlayScene::SpawnItemAtTile(ItemListType& list, int tileX, int tileY, int& s
   }
 }
 
-void PlayScene::SpawnCharaAt(CharaListType& list, double x, double y, int group, int facing, const cEdShot& command,
+bool PlayScene::SpawnCharaAt(CharaListType& list, double x, double y, int group, int facing, const cEdShot& command,
                              const CharacterDefinition& definition, int& serial) {
   for (int i = 0; i <= definition.formationSize; ++i) {
+    if (!RoomForNewObject(*this, LiveList::Characters)) return false;
     CharacterDefinition copy = definition;
     copy.startFacing = static_cast<std::uint8_t>(facing);
     copy.collisionGroup = static_cast<std::int8_t>(group);
@@ -415,10 +418,12 @@ void PlayScene::SpawnCharaAt(CharaListType& list, double x, double y, int group,
     AddToGroupList(c);
     ++serial;
   }
+  return true;
 }
 
-void PlayScene::SpawnItemAt(ItemListType& list, double x, double y, const cEdShot& command,
+bool PlayScene::SpawnItemAt(ItemListType& list, double x, double y, const cEdShot& command,
                             const ItemDefinition& definition, int& serial) {
+  if (!RoomForNewObject(*this, LiveList::Items)) return false;
   ItemObject& item = list.emplace_back();
   MarkObjectsChanged();
   item.InitItemObject(serial, definition, 0);
@@ -430,12 +435,13 @@ void PlayScene::SpawnItemAt(ItemListType& list, double x, double y, const cEdSho
   item.Y += definition.value6;
   if (!item.IsInsideStage(true)) {
     EraseItem(std::prev(list.end()));
-    return;
+    return true;
   }
   item.ClampX(2);
   item.ClampY(2);
   if (command.timeLimit) item.Lifetime = command.lifeTime * CurrentStage.subSteps * 6;
   ++serial;
+  return true;
 }
 
 // ---- block changes ----

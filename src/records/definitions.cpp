@@ -281,8 +281,8 @@ void CharacterDefinition::Load(RecordFile& file) {
     RecordOf::Load(file);
     if (!file.Damaged() && file.ReadValue(tileX) && file.ReadValue(tileY) && file.ReadValue(carriedItemIndex) &&
         LoadValueList(file, inheritFlags) && LoadConditionList(file, conditions.list))
-        LoadFlowList(file, flows);
-    if (ShouldEraseFlaggedFlows()) EraseFlaggedFlows(flows);
+      LoadFlowList(file, flows.Write());
+    if (ShouldEraseFlaggedFlows()) EraseFlaggedFlows(flows.Write());
     if (FileOlderThan(kCurrentDataVersion)) {
         if (FileOlderThan(168)) {
             def = 0;
@@ -316,7 +316,7 @@ void CharacterDefinition::Save(RecordFile& file) {
     file.WriteValue(carriedItemIndex);
     SaveValueList(file, inheritFlags);
     SaveConditionList(file, conditions.list);
-    SaveFlowList(file, flows);
+    SaveFlowList(file, flows.Write());
 }
 
 void CharacterDefinition::InheritFromPalette() {
@@ -404,7 +404,7 @@ void CharacterDefinition::InheritFromPalette() {
                 if (src->flows.empty())
                     flows.assign(1, FlowRecord());
                 else
-                    AssignFlowList(flows, src->flows);
+                  flows = src->flows;  // shared until one changes
                 break;
             default: break;
         }

@@ -10,6 +10,7 @@
 
 #include "records/flow_records.h"
 #include "records/record_base.h"
+#include "records/shared_list.h"
 
 // PaletteKind: 0 none, 1 common palette, 2 stage palette. Entry 0 of a
 // palette list is reserved: index 0 links to nothing.
@@ -146,7 +147,9 @@ public:
     int16_t groupNumber = 0;
     uint8_t activityRange = 0;
     uint8_t appearanceRule = 0;  // value 1 is the play code's "stay active"
-    std::vector<FlowRecord> flows;
+    // Copies share the flows until one changes them: every character made from a definition
+    // starts with its flows, and most never change them.
+    SharedList<FlowRecord> flows;
 };
 
 class ItemDefinition : public RecordOf<ItemDefinition> {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/encoding.h"
 #include "platform/messages.h"
 #include "platform/path_layer.h"
 #include "runtime/report_log.h"
@@ -167,6 +168,12 @@ int CreateDefaultData(HWND owner) {
 
 void CreateStartupFolders() {
   for (int i = 0; StartupFolders[i]; ++i) CreateDirectoryPath(StartupFolders[i]);
+}
+
+void RemoveInterruptedSaveTemporaries() {
+  for (int i = 0; StartupFolders[i]; ++i)
+    for (const std::string& name : RemoveStaleSaveTemporaries(StartupFolders[i]))
+      WriteReport("中断された保存の一時ファイル %s\\%s を削除しました", StartupFolders[i], Utf8ToCp932(name).c_str());
 }
 
 std::string ChallengeStageFileName(int stageNumber) {

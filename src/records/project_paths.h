@@ -53,6 +53,9 @@ int CreateDefaultData(HWND owner);
 
 // Creates every folder of StartupFolders that is missing (results ignored).
 void CreateStartupFolders();
+// Removes from those folders the temporaries left by saves that were killed half-way (their
+// process is gone), one report line each.
+void RemoveInterruptedSaveTemporaries();
 
 // "data\stg4\c07-1.stg4" for challenge stage 7.
 std::string ChallengeStageFileName(int stageNumber);

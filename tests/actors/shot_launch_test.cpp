@@ -396,6 +396,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"lightning_lines", 3, 2, 0, 3, 2, false, 6, {0, 0, 0, 0, 0, 0}},
                       PatternCase{"lightning_without_a_target", 3, 2, 0, 3, 0, false, 0, {}},
                       PatternCase{"lightning_round_the_target", 3, 1, 0, 2, 0, true, 2, {0, 0}},
+                      // The editor offers 1 to 50 lines; stage data may hold any int16.
+                      PatternCase{"lightning_at_the_most_lines", 3, 1, 0, 50, 2, false, 50, {}},
+                      PatternCase{"lightning_past_the_most_lines", 3, 2, 0, 32767, 2, false, 100, {}},
+                      PatternCase{"lightning_below_one_line", 3, 2, 0, -7, 2, false, 2, {}},
                       PatternCase{"surround_flies_inward", 5, 4, 3, 1, 1, false, 4, {0, 90, 180, 270}},
                       PatternCase{"surround_without_a_target", 5, 4, 3, 1, 0, false, 0, {}},
                       PatternCase{"unknown_pattern", 6, 4, 0, 1, 0, false, 0, {}}),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actors/chara_object.h"
+#include "actors/movable_object.h"
 #include "play/play_scene.h"
 #include "support/flow_test_records.h"
 #include "records/database.h"
@@ -272,6 +273,49 @@ TEST_F(FlowRuntime, RemovingFlowsById) {
   EXPECT_EQ(RemoveFlowsById(chara_, 0), 0);
   EXPECT_TRUE(chara_.RunningFlows.empty());
   EXPECT_TRUE(chara_.Def.flows.empty());
+}
+
+// Characters read their definition's flows without a copy of their own until one changes them;
+// a change (a jump's set-up writing its rise time, a flow removed) leaves the definition and the
+// other characters as they were.
+TEST_F(FlowRuntime, CharactersShareTheirDefinitionsFlowsUntilOneChangesThem) {
+  CharacterDefinition plain;
+  plain.flows = std::vector<FlowRecord>{Flow(kTriggerAlways, {Code("C1 = C1 + 1")}, 1),
+                                        Flow(kTriggerAlways, {Code("C2 = C2 + 1", 1)}, 2)};
+  CharaObject a, b;
+  a.Def = plain;
+  b.Def = plain;
+  InsertFlows(a);
+  InsertFlows(b);
+  ResetFlowTriggerFlags(a);
+  FireFlowTrigger(a, kTriggerAlways);
+  StepRunningFlows(a, 0);
+  EXPECT_EQ(C(1), 1);
+  EXPECT_TRUE(a.Def.flows.SharesStoreWith(plain.flows));
+  EXPECT_TRUE(b.Def.flows.SharesStoreWith(plain.flows));
+  EXPECT_EQ(a.RunningFlows[0].Commands[0].Command, &plain.flows.Read()[0].commands[0]);
+
+  RemoveFlowAt(a, 0);
+  EXPECT_EQ(a.Def.flows.size(), 1u);
+  EXPECT_EQ(a.RunningFlows[0].Commands[0].Command, &a.Def.flows.Read()[0].commands[0]);
+  EXPECT_EQ(plain.flows.size(), 2u);
+  EXPECT_EQ(b.Def.flows.size(), 2u);
+  EXPECT_TRUE(b.Def.flows.SharesStoreWith(plain.flows));
+
+  CharacterDefinition jumper;
+  CommandRecord jump = Command(kCommandJump, 7);
+  if (jump.params.size() < 3) jump.params.resize(3);
+  jump.params[2] = 4;  // the height
+  jumper.flows = std::vector<FlowRecord>{Flow(kTriggerAlways, {Code("C1 = C1 + 1"), jump})};
+  CharaObject c;
+  c.Def = jumper;
+  InsertFlows(c);
+  const int rise = JumpRiseTenths(4);
+  ASSERT_NE(rise, 7);
+  EXPECT_EQ(c.Def.flows.Read()[0].commands[1].useTime, rise);
+  EXPECT_EQ(jumper.flows.Read()[0].commands[1].useTime, 7) << "the definition was changed";
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(c.RunningFlows[0].Commands[i].Command, &c.Def.flows.Read()[0].commands[i]) << i;
 }
 
 TEST_F(FlowRuntime, AnimationsAreScheduledToEndWhenTheirCommandStarts) {

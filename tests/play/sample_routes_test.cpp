@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "play/live_limits.h"
 #include "support/play_harness.h"
 #include "records/common_palette.h"
 #include "records/database.h"
@@ -26,6 +27,7 @@ struct RouteResult {
   int frames = 0;
   int deaths = 0;
   std::string log;
+  std::size_t most[kLiveListCount] = {};  // the most live objects of each list at once
 };
 
 class SampleRoute : public ::testing::TestWithParam<std::string> {
@@ -58,6 +60,7 @@ class SampleRoute : public ::testing::TestWithParam<std::string> {
     double lastX = play.Hero().X;
     int stuck = 0;
     for (; r.frames < limit; ++r.frames) {
+      for (int l = 0; l < kLiveListCount; ++l) r.most[l] = std::max(r.most[l], LiveCount(s, static_cast<LiveList>(l)));
       r.goalTaken = std::none_of(s.ItemList.begin(), s.ItemList.end(),
                                  [](const ItemObject& i) { return i.Def.name == "ゴールの旗"; });
       if (r.goalTaken) return r;
@@ -111,6 +114,8 @@ TEST_P(SampleRoute, HoldingRightJumpingAndShootingTakesTheGoal) {
   RouteResult r = Play(play, 60 * 120);
   ASSERT_TRUE(r.goalTaken) << r.log;
   EXPECT_EQ(play.Hero().Dying, 0);
+  // The bounds on what commands may create lie far beyond what the sample's play ever holds.
+  for (int l = 0; l < kLiveListCount; ++l) EXPECT_LT(r.most[l] * 8, kLiveLimits[l]) << "list " << l;
   PlayScene& s = play.Scene();
   for (int f = 0; f < 300 && s.State != PLAY_RESULT; ++f) play.Frame();
   EXPECT_EQ(s.State, PLAY_RESULT) << "the goal clears the stage";

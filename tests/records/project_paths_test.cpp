@@ -1,7 +1,9 @@
 #include "records/project_paths.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -145,6 +147,31 @@ TEST_F(ProjectPathsTest, StartupFoldersAreCreatedAndExistingOnesFoundWhateverThe
   }
   EXPECT_EQ(count, kStartupFolderCount);
   EXPECT_FALSE(fs::exists("data"));
+}
+
+// A process killed in the middle of its saves (the shell stands in for the program) leaves its
+// temporaries; the next start removes those in the program's own folders, and only those.
+TEST_F(ProjectPathsTest, TemporariesOfSavesKilledHalfWayGoAtTheNextStart) {
+  CreateStartupFolders();
+  fs::create_directory("elsewhere");
+  folder_.WriteFile("user_data/story/Story01.dat", "good");
+  const std::string living = "user_data/Option.dat.tmp" + std::to_string(::getpid()) + "_3";
+  folder_.WriteFile(living, "half");
+  EXPECT_NE(
+      std::system("sh -c 'echo half > user_data/story/Story01.dat.tmp$$_0; echo half > user_data/rpl4/a.rpl.tmp$$_1;"
+                  " echo half > elsewhere/x.dat.tmp$$_2; echo $$ > killed.pid; kill -9 $$'"),
+      0);
+  std::string killed = folder_.ReadFile("killed.pid");
+  killed.erase(killed.find_last_not_of('\n') + 1);
+  ASSERT_FALSE(killed.empty());
+  ExpectReportLine("中断された保存の一時ファイル");
+  RemoveInterruptedSaveTemporaries();
+  EXPECT_FALSE(fs::exists("user_data/story/Story01.dat.tmp" + killed + "_0"));
+  EXPECT_FALSE(fs::exists("user_data/rpl4/a.rpl.tmp" + killed + "_1"));
+  EXPECT_TRUE(fs::exists("elsewhere/x.dat.tmp" + killed + "_2")) << "not a folder of the program";
+  EXPECT_TRUE(fs::exists(living)) << "its process is running";
+  EXPECT_EQ(folder_.ReadFile("user_data/story/Story01.dat"), "good");
+  EXPECT_EQ(ObservedReportLines().size(), 2u);
 }
 
 TEST(ProjectPathTables, EntriesAndNames) {

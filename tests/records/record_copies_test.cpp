@@ -75,7 +75,7 @@ void FillFlow(FlowRecord& f) {
   AddFilled<CommandRecord>(f.commands, 2, 6, FillCommand);
 }
 
-void FillCharacter(CharacterDefinition& c) { AddFilled<FlowRecord>(c.flows, 2, 8, FillFlow); }
+void FillCharacter(CharacterDefinition& c) { AddFilled<FlowRecord>(c.flows.Write(), 2, 8, FillFlow); }
 
 struct Case {
   const char* name;
