@@ -23,6 +23,18 @@
 
 namespace {
 
+// Shots spread over the screen the scene's cameras show, cycling through 30 shot pictures.
+void AddShotsOnScreen(PlayScene& scene, int count) {
+  for (int i = 0; i < count; ++i) {
+    ShotObject& s = scene.ShotList.emplace_back();
+    s.X = scene.HorizontalCamera.Position + (i * 37) % 620;
+    s.Y = scene.VerticalCamera.Position + 20 + (i * 53) % 440;
+    s.Right = s.X + 15, s.Bottom = s.Y + 15;
+    s.PictureWidth = s.PictureHeight = 32;
+    s.Settings.graphic = static_cast<int16_t>(i % 30);
+  }
+}
+
 void BuildBusyStage() {
   CurrentStage = StageData();
   CurrentStage.SetDefaults();
@@ -129,14 +141,7 @@ void BM_BusyStageFrame(benchmark::State& state) {
     PlayScene scene;
     CurrentPlayScene = &scene;
     scene.SetStage(1, 0);
-    for (int i = 0; i < 500; ++i) {
-      ShotObject& s = scene.ShotList.emplace_back();
-      s.X = scene.HorizontalCamera.Position + (i * 37) % 620;
-      s.Y = scene.VerticalCamera.Position + 20 + (i * 53) % 440;
-      s.Right = s.X + 15, s.Bottom = s.Y + 15;
-      s.PictureWidth = s.PictureHeight = 32;
-      s.Settings.graphic = static_cast<int16_t>(i % 30);
-    }
+    AddShotsOnScreen(scene, 500);
     StartScreenEffectRun(scene.ScreenEffect, 1, 0, 1);
     scene.State = PLAY_MAIN;
     for (auto _ : state) {
@@ -174,15 +179,7 @@ void BM_CharacterAndShotDrawCost(benchmark::State& state) {
   PlayScene scene;
   CurrentPlayScene = &scene;
   scene.SetStage(1, 0);
-  for (int i = 0; i < 300; ++i) {
-    ShotObject& s = scene.ShotList.emplace_back();
-    s.X = scene.HorizontalCamera.Position + (i * 37) % 620;
-    s.Y = scene.VerticalCamera.Position + 20 + (i * 53) % 440;
-    s.Right = s.X + 15, s.Bottom = s.Y + 15;
-    s.PictureWidth = s.PictureHeight = 32;
-    s.Settings.graphic = static_cast<int16_t>(i % 30);
-    s.IsShot = true;
-  }
+  AddShotsOnScreen(scene, 300);
   scene.State = PLAY_MAIN;
   constexpr double kAway = 1e6;
   // Objects not shown are moved far to the right and back, by the same exact amount.

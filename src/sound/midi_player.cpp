@@ -1,5 +1,7 @@
 #include "sound/midi_player.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -19,6 +21,8 @@ void PutLe32(BYTE* p, DWORD v) {
 }
 
 constexpr DWORD kEndOfTrackWord = 0x002FFF;  // FF 2F 00 packed as a short message
+// Posted to the callback thread behind the notices a caller waits for; wParam = its number.
+constexpr UINT kSyncMessage = WM_APP + 1;
 
 }  // namespace
 
@@ -61,7 +65,7 @@ void MidiPlayer::OpenMidiStream(MidiRenderer* renderer) {
       MidiCallbackThread();
     } catch (...) {
       ReleaseMessageQueue();
-      m_ThreadEnded.store(true);
+      EndThread();
       CloseOnUncaughtException("MIDI thread");
     }
   });
@@ -110,6 +114,14 @@ void MidiPlayer::MidiCallbackThread() {
   m_ThreadId.store(GetCurrentThreadId());
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == kSyncMessage) {
+      {
+        std::lock_guard<std::mutex> sync(m_SyncLock);
+        m_SyncHandled = std::max(m_SyncHandled, static_cast<std::uintptr_t>(msg.wParam));
+      }
+      m_Synced.notify_all();
+      continue;
+    }
     if (msg.message != MM_MOM_POSITIONCB) continue;
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     // A notice from before the last stop belongs to a song position that is gone.
@@ -128,7 +140,25 @@ void MidiPlayer::MidiCallbackThread() {
     }
   }
   ReleaseMessageQueue();
-  m_ThreadEnded.store(true);
+  EndThread();
+}
+
+void MidiPlayer::EndThread() {
+  {
+    std::lock_guard<std::mutex> sync(m_SyncLock);
+    m_ThreadEnded.store(true);
+  }
+  m_Synced.notify_all();
+}
+
+bool MidiPlayer::WaitForCallbackThread(DWORD timeoutMs) {
+  if (!m_Thread.joinable()) return true;
+  std::unique_lock<std::mutex> sync(m_SyncLock);
+  const std::uintptr_t asked = ++m_SyncAsked;
+  if (!PostThreadMessage(m_ThreadId.load(), kSyncMessage, asked, 0)) return false;
+  m_Synced.wait_for(sync, std::chrono::milliseconds(timeoutMs),
+                    [&] { return m_SyncHandled >= asked || m_ThreadEnded.load(); });
+  return m_SyncHandled >= asked;
 }
 
 void MidiPlayer::QueueNextBuffer() {

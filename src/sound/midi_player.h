@@ -3,6 +3,7 @@
 // or restarts the song at its end.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +35,11 @@ class MidiPlayer : public MidiFile {
   // image bytes consumed.
   DWORD FillStreamBuffer(DWORD position, MIDIHDR& header);
 
+  // Returns once the callback thread has handled every notice posted to it before this call,
+  // false if it has not within timeoutMs: a caller that renders the stream itself (a test)
+  // keeps in step with the refills and restarts instead of guessing how long they take.
+  bool WaitForCallbackThread(DWORD timeoutMs);
+
  private:
   void OpenMidiStream(MidiRenderer* renderer);
   void CloseMidiStream();
@@ -41,6 +47,7 @@ class MidiPlayer : public MidiFile {
   bool AtEnd() const;
   void ReportError(const char* what, UINT code);
   void MidiCallbackThread();
+  void EndThread();
 
   int m_NextBuffer = 0;
   HMIDISTRM m_Stream = nullptr;
@@ -53,6 +60,10 @@ class MidiPlayer : public MidiFile {
   std::thread m_Thread;
   std::atomic<DWORD> m_ThreadId{0};
   std::atomic<bool> m_ThreadEnded{false};
+  std::mutex m_SyncLock;
+  std::condition_variable m_Synced;
+  std::uintptr_t m_SyncAsked = 0;
+  std::uintptr_t m_SyncHandled = 0;
   int m_Loop = 0;
   // The callback thread and the main (or game) thread both drive the player.
   std::recursive_mutex m_Lock;

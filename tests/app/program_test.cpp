@@ -52,9 +52,10 @@ TEST(Program, RunsHeadlessAndClosesInOrderOnSigterm) {
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Running: it holds the single-instance lock in its game folder.
-  for (int i = 0; i < 3000 && !LockHeld("velmaroth.lock"); ++i) Sleep(1);
-  EXPECT_TRUE(LockHeld("velmaroth.lock"));
+  // Running: it holds the single-instance lock in its game folder (a generous wait: a sanitizer
+  // build on a loaded machine starts slowly).
+  for (int i = 0; i < 40000 && !LockHeld("velmaroth.lock"); ++i) Sleep(1);
+  ASSERT_TRUE(LockHeld("velmaroth.lock"));
   Sleep(1000);
   ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the program ended by itself";
 

@@ -98,10 +98,11 @@ TEST(ThreadObject, SuspendHoldsTheWorkerAtItsLoopUntilResumed) {
   ASSERT_EQ(t.Start(LoopRoutine, &w), 1);
   WaitUntil([&] { return w.passes.load() > 3; });
   ASSERT_TRUE(t.Suspend());
-  Sleep(30);  // the pass that was running finishes, then the worker parks
-  int parked = w.passes.load();
-  Sleep(50);
-  EXPECT_EQ(w.passes.load(), parked);
+  // The pass already past its check may still finish; then the worker parks at its loop. A
+  // worker that did not park would make dozens of passes while the test looks away.
+  const int parked = w.passes.load();
+  Sleep(80);
+  EXPECT_LE(w.passes.load(), parked + 1);
   ASSERT_TRUE(t.Resume());
   WaitUntil([&] { return w.passes.load() > parked + 3; });
   EXPECT_GT(w.passes.load(), parked + 3);

@@ -75,19 +75,27 @@ TEST(GameSound, AudioCallbackWritesTheMixToTheDevice) {
   ASSERT_TRUE(opened);
   LoadSoundEffects(SoundSlots, SoundFileList, -600);
   PlaySoundSlot(SoundSlots[0], 0);
-  Sleep(400);
+  // The device gets the mix as stereo float frames: 0.5 at -6 dB is about 0.25. SDL's own thread
+  // writes the file at its pace: wait until the sound has reached it, with a deadline.
+  const float expected = 0.5f * VolumeToAmplitude(-600);
+  auto captured = [&] {
+    std::ifstream in(capture, std::ios::binary);
+    std::vector<float> samples;
+    float v;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
+    return samples;
+  };
+  std::vector<float> samples;
+  for (DWORD start = timeGetTime(); timeGetTime() - start < 10000; Sleep(10)) {
+    samples = captured();
+    if (samples.size() > 2000u && PeakOf(samples) > expected - 1e-3f) break;
+  }
   ReleaseSoundEffects();
   SoundSlots.clear();
   SoundFileList.clear();
 
-  // The device gets the mix as stereo float frames: 0.5 at -6 dB is about 0.25.
-  std::ifstream in(capture, std::ios::binary);
-  std::vector<float> samples;
-  float v;
-  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
   ASSERT_GT(samples.size(), 2000u);
-  float peak = PeakOf(samples);
-  EXPECT_NEAR(peak, 0.5f * VolumeToAmplitude(-600), 1e-3);
+  EXPECT_NEAR(PeakOf(samples), expected, 1e-3);
 }
 
 }  // namespace

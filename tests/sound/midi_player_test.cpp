@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "midi_fixtures.h"
-#include "platform/clock.h"
 #include "sound/midi_player.h"
 
 namespace {
 
 constexpr int kRate = 44100;
+constexpr int kPiece = 1024;
 const DWORD kNoteOn = 0x643C90;   // 90 3C 64
 const DWORD kNoteOff = 0x003C80;  // 80 3C 00
 
@@ -24,17 +24,18 @@ class MidiPlayerTest : public ::testing::Test {
     folder.WriteFile("bgm/Song.mid", smf);
     return std::make_unique<MidiPlayer>("bgm\\Song.mid", &renderer);
   }
-  // Renders in small pieces, giving the player's callback thread time to refill between them.
-  void PlayFor(int frames) {
-    std::vector<float> out(2 * 1024);
-    for (int done = 0; done < frames; done += 1024) {
-      renderer.MixInto(out.data(), std::min(1024, frames - done), kRate);
-      Sleep(1);
+  // Renders in pieces as the audio thread does; after each piece the player's callback thread
+  // handles what the piece posted to it (refills, the stop or restart at the end) before the
+  // next, however slowly that thread is scheduled.
+  void PlayFor(MidiPlayer& player, int frames) {
+    std::vector<float> out(2 * kPiece);
+    for (int done = 0; done < frames; done += kPiece) {
+      renderer.MixInto(out.data(), std::min(kPiece, frames - done), kRate);
+      if (!player.WaitForCallbackThread(10000)) {
+        ADD_FAILURE() << "the callback thread did not handle its notices";
+        return;
+      }
     }
-  }
-  bool WaitForState(MidiPlayer& p, int state) {
-    for (int i = 0; i < 2000 && p.State() != state; ++i) Sleep(1);
-    return p.State() == state;
   }
   std::vector<BYTE> Fill(MidiPlayer& p, DWORD position, DWORD& consumed, MIDIHDR& h) {
     static std::vector<BYTE> block;
@@ -99,9 +100,9 @@ TEST_F(MidiPlayerTest, NoteSoundsAfterItsDeltaAndTheSongStopsAtItsEnd) {
   auto player = Open(Smf0(96, Bytes({0x60, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x60, 0xFF, 0x2F, 0x00})));
   EXPECT_TRUE(sink.Events().empty());
   player->PlayMidi(0);
-  PlayFor(70000);
-  EXPECT_TRUE(WaitForState(*player, MIDI_STOPPED));
-  PlayFor(80000);
+  PlayFor(*player, 70000);
+  EXPECT_EQ(player->State(), MIDI_STOPPED);
+  PlayFor(*player, 80000);
   std::vector<long long> on = sink.FramesOf(kNoteOn), off = sink.FramesOf(kNoteOff);
   ASSERT_EQ(on.size(), 1u);
   ASSERT_EQ(off.size(), 1u);
@@ -112,13 +113,16 @@ TEST_F(MidiPlayerTest, NoteSoundsAfterItsDeltaAndTheSongStopsAtItsEnd) {
 TEST_F(MidiPlayerTest, LoopingSongRestartsAtItsEnd) {
   auto player = Open(Smf0(96, Bytes({0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x60, 0xFF, 0x2F, 0x00})));
   player->PlayMidi(1);
-  PlayFor(3 * 44100 + 20000);
+  PlayFor(*player, 3 * 44100 + 20000);
   std::vector<long long> on = sink.FramesOf(kNoteOn);
   ASSERT_GE(on.size(), 3u);
   EXPECT_EQ(on[0], 0);
-  // The callback thread restarts the song within a few render pieces of its end.
-  EXPECT_GE(on[1], 44100);
-  EXPECT_LE(on[1], 44100 + 22050);
+  // Each time round lasts the song's 44100 frames, and the callback thread has restarted the
+  // song by the first render piece after its end.
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_GE(on[i] - on[i - 1], 44100) << i;
+    EXPECT_LE(on[i] - on[i - 1], 44100 + kPiece) << i;
+  }
   EXPECT_EQ(player->State(), MIDI_PLAYING);
   EXPECT_EQ(player->LoopFlag(), 1);
 }
@@ -144,38 +148,38 @@ TEST_F(MidiPlayerTest, LongSongIsRefilledBufferByBufferWithNothingLostOrDoubled)
   // 5000 events: three buffers' worth, one tick (23 frames) apart.
   auto player = Open(LongSong(5000));
   player->PlayMidi(0);
-  PlayFor(5000 * 23 + 20000);
-  EXPECT_TRUE(WaitForState(*player, MIDI_STOPPED));
+  PlayFor(*player, 5000 * 23 + 20000);
+  EXPECT_EQ(player->State(), MIDI_STOPPED);
   ExpectAlternatingEvents(sink.Events(), 5000);
 }
 
 TEST_F(MidiPlayerTest, PauseAndResumeGoOnWhereTheSongWas) {
   auto player = Open(LongSong(5000));
   player->PlayMidi(0);
-  PlayFor(50000);
+  PlayFor(*player, 50000);
   player->StopMidi(1);
   EXPECT_EQ(player->State(), MIDI_PAUSED);
   std::size_t heard = sink.Events().size();
-  PlayFor(20000);
+  PlayFor(*player, 20000);
   EXPECT_EQ(sink.Events().size(), heard);
   player->PlayMidi(0);  // resuming queues no further buffer
-  PlayFor(5000 * 23 + 20000);
-  EXPECT_TRUE(WaitForState(*player, MIDI_STOPPED));
+  PlayFor(*player, 5000 * 23 + 20000);
+  EXPECT_EQ(player->State(), MIDI_STOPPED);
   ExpectAlternatingEvents(sink.Events(), 5000);
 }
 
 TEST_F(MidiPlayerTest, StopRewindsToTheStart) {
   auto player = Open(Smf0(96, Bytes({0x30, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00}) + EndOfTrack()));
   player->PlayMidi(0);
-  PlayFor(20000);
+  PlayFor(*player, 20000);
   player->StopMidi(0);
   EXPECT_EQ(player->State(), MIDI_STOPPED);
   EXPECT_GE(sink.Stops(), 1);
-  PlayFor(5000);
+  PlayFor(*player, 5000);
   long long restart = 25000;
   std::vector<long long> before = sink.FramesOf(kNoteOn);
   player->PlayMidi(0);
-  PlayFor(20000);
+  PlayFor(*player, 20000);
   std::vector<long long> on = sink.FramesOf(kNoteOn);
   ASSERT_EQ(on.size(), before.size() + 1);
   EXPECT_NEAR(on.back(), restart + 11025, 1);
@@ -185,7 +189,7 @@ TEST_F(MidiPlayerTest, PlayerIsFreedWhilePlaying) {
   for (int i = 0; i < 5; ++i) {
     auto player = Open(LongSong(3000));
     player->PlayMidi(1);
-    PlayFor(3000 + 1000 * i);
+    PlayFor(*player, 3000 + 1000 * i);
   }
   std::vector<float> out(2 * 512);
   renderer.MixInto(out.data(), 512, kRate);  // nothing is left attached
