@@ -111,10 +111,11 @@ void FormatPaddedNumber(std::string& out, std::int32_t value, int width, int kee
   }
   if (!keepZeros)
     for (int i = 0; i < n - 1 && text[static_cast<size_t>(i)] == '0'; ++i) text[static_cast<size_t>(i)] = ' ';
+  // One character, not a text: inserting a text trips a false -Wrestrict of GCC 12 at -O3.
   if (value < 0)
-    text.insert(0, "-");
+    text.insert(text.begin(), '-');
   else if (plus)
-    text.insert(0, "+");
+    text.insert(text.begin(), '+');
   out = text;
 }
 
@@ -241,7 +242,7 @@ int FindNumberedFileString(std::string& dest, const std::string& path, const cha
   // One look at the folder instead of a thousand probes (each miss would scan it anyway).
   size_t sep = LastSeparator(base);
   std::string dir = sep == std::string::npos ? std::string(".") : base.substr(0, sep);
-  if (dir.empty()) dir = "/";
+  if (dir.empty()) dir.assign(1, '/');
   std::string name = sep == std::string::npos ? base : base.substr(sep + 1);
   int best = -1;
   for (const std::string& entry : ListDirectory(dir)) {
