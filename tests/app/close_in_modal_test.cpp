@@ -68,6 +68,7 @@ class CloseWhenShown {
   bool Fired() const { return fired_; }
 
  private:
+  ModalDeadline deadline_;  // a window that never shows
   static gboolean Poll(gpointer data) {
     auto* self = static_cast<CloseWhenShown*>(data);
     if (!self->shown_()) return G_SOURCE_CONTINUE;

@@ -38,6 +38,7 @@ class Chooser {
   bool Ran() const { return looked_; }
 
  private:
+  ModalDeadline deadline_;  // a chooser that never shows
   static gboolean Poll(gpointer data) {
     auto* self = static_cast<Chooser*>(data);
     GtkFileChooser* chooser = OpenChooser();

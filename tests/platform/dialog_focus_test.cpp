@@ -64,6 +64,7 @@ class WhenShown {
   bool tookFocus = false;
 
  private:
+  ModalDeadline deadline_;  // a window that never shows
   static gboolean Poll(gpointer data) {
     auto* self = static_cast<WhenShown*>(data);
     GtkWidget* w = self->find_();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/encoding.h"
-#include "platform/gtk_dialog.h"
 #include "platform/path_layer.h"
 #include "support/dialog_driver.h"
 
@@ -128,30 +127,10 @@ TEST(MessageBoxOnScreen, ALongMessageFitsTheScreen) {
         return G_SOURCE_REMOVE;
       },
       &watch);
-  // A box that never shows would block the call for good: past the deadline it is answered
-  // (or the modal run ended) and the test fails.
-  bool timedOut = false;
-  guint deadline = g_timeout_add_seconds(
-      20,
-      [](gpointer data) -> gboolean {
-        *static_cast<bool*>(data) = true;
-        GtkWidget* box = nullptr;
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next)
-          if (GTK_IS_MESSAGE_DIALOG(w->data)) box = GTK_WIDGET(w->data);
-        g_list_free(windows);
-        if (box)
-          gtk_dialog_response(GTK_DIALOG(box), IDCANCEL);
-        else
-          CancelModalRuns();
-        return G_SOURCE_REMOVE;
-      },
-      &timedOut);
+  // A box that never shows would block the call for good.
+  ModalDeadline deadline;
   const int answer = PlatformMessageBox(text.c_str(), "エラー", MB_YESNO | MB_ICONERROR);
   if (!seen) g_source_remove(source);
-  if (!timedOut) g_source_remove(deadline);
-  ResetModalCancel();
-  ASSERT_FALSE(timedOut) << "the box was not on screen within the deadline";
   ASSERT_TRUE(seen) << "no box was shown";
   EXPECT_EQ(answer, IDNO);
   EXPECT_GT(screenWidth, 0);

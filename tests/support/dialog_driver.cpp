@@ -84,6 +84,22 @@ gboolean DialogScript::Watchdog(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+ModalDeadline::ModalDeadline(guint seconds) { source_ = g_timeout_add_seconds(seconds, Expire, this); }
+
+ModalDeadline::~ModalDeadline() {
+  if (source_) g_source_remove(source_);
+  if (fired_) ResetModalCancel();
+}
+
+gboolean ModalDeadline::Expire(gpointer data) {
+  auto* self = static_cast<ModalDeadline*>(data);
+  self->source_ = 0;
+  self->fired_ = true;
+  ADD_FAILURE() << "a dialog, file chooser or box was still waiting for its answer at the deadline";
+  CancelModalRuns();
+  return G_SOURCE_REMOVE;
+}
+
 void MaybeScreenshot(HWND dialog, const char* name) {
   const char* dir = std::getenv("VELMAROTH_UI_SCREENSHOTS");
   if (!dir) return;

@@ -35,6 +35,22 @@ class DialogScript {
   guint poll_ = 0, watchdog_ = 0;
   bool ran_ = false;
 };
+// A modal run (dialog, file chooser, box) still going at the deadline fails the test and is
+// ended as a cancel, instead of hanging the test program (a window that never shows waits for
+// an answer nobody gives). The cancel is lifted again when this goes out of scope.
+class ModalDeadline {
+ public:
+  explicit ModalDeadline(guint seconds = 20);
+  ~ModalDeadline();
+  ModalDeadline(const ModalDeadline&) = delete;
+  ModalDeadline& operator=(const ModalDeadline&) = delete;
+  bool Fired() const { return fired_; }
+
+ private:
+  static gboolean Expire(gpointer self);
+  guint source_ = 0;
+  bool fired_ = false;
+};
 // Saves the dialog window as PNG when VELMAROTH_UI_SCREENSHOTS names a folder.
 void MaybeScreenshot(HWND dialog, const char* name);
 GtkWidget* ItemWidget(HWND dialog, int id);

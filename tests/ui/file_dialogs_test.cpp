@@ -29,6 +29,7 @@ class ChooserScript {
   bool Ran() const { return checked_; }
 
  private:
+  ModalDeadline deadline_;  // a chooser that never shows
   static gboolean Poll(gpointer data) {
     auto* self = static_cast<ChooserScript*>(data);
     GtkFileChooser* chooser = OpenChooser();
