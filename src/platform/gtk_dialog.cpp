@@ -619,6 +619,18 @@ bool ModalRunsCancelled() { return g_modalCancelled.load(); }
 
 void ResetModalCancel() { g_modalCancelled.store(false); }
 
+namespace {
+gboolean FocusWhenMapped(GtkWidget* widget, GdkEvent*, gpointer) {
+  if (GdkWindow* w = gtk_widget_get_window(widget)) gdk_window_focus(w, GDK_CURRENT_TIME);
+  return FALSE;
+}
+}  // namespace
+
+void PresentModal(GtkWidget* window) {
+  g_signal_connect(window, "map-event", G_CALLBACK(FocusWhenMapped), nullptr);
+  gtk_window_present(GTK_WINDOW(window));
+}
+
 void RunModalLoop(const bool& done) {
   EnsureMessageQueue();  // what the dialog posts to itself must find the queue
   bool quit = false;
@@ -719,7 +731,7 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE, const DialogTemplate& t, HWND parent, 
       gtk_widget_show_all(d->window);
       for (auto& item : d->items)
         if (item->groupHidden) gtk_widget_hide(item->groupHidden);
-      gtk_window_present(GTK_WINDOW(d->window));
+      PresentModal(d->window);
       if (d->focus) {
         if (Item* f = ItemOf(d->focus); f && f->widget) gtk_widget_grab_focus(f->widget);
       }

@@ -125,6 +125,10 @@ BOOL ImmReleaseContext(HWND window, HIMC context);
 // Held state of a key while a dialog has the keyboard (bit 15 set when down).
 short DialogKeyState(int virtualKey);
 
+// Shows a dialog, file chooser or box and gives it the keyboard once it is on screen: without a
+// window manager nothing else would, and the keys would stay with the game window.
+void PresentModal(struct _GtkWidget* window);
+
 // Runs the toolkit and the thread's message queue until done is set or the modal runs are
 // cancelled (shared by the dialogs, the file chooser and the message boxes).
 void RunModalLoop(const bool& done);

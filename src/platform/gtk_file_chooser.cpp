@@ -124,7 +124,7 @@ BOOL Run(FileDialogParams* params, bool save) {
   ChooserAnswer answer;
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &answer);
   gtk_widget_show_all(dialog);
-  gtk_window_present(GTK_WINDOW(dialog));
+  PresentModal(dialog);
   RunModalLoop(answer.answered);
 
   std::vector<std::string> names = std::move(answer.names);

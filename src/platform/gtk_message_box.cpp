@@ -60,7 +60,7 @@ int RunGtkBox(const char* text, const char* caption, UINT type) {
   BoxAnswer answer;
   g_signal_connect(dialog, "response", G_CALLBACK(OnBoxResponse), &answer);
   gtk_widget_show_all(dialog);
-  gtk_window_present(GTK_WINDOW(dialog));
+  PresentModal(dialog);
   RunModalLoop(answer.answered);
   gtk_widget_destroy(dialog);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);

@@ -50,8 +50,8 @@ GtkWidget* MappedToplevel(bool (*is)(gpointer)) {
   return found;
 }
 
-// Once the window is on screen: it takes the focus (as a click or a window manager would give
-// it), then closes as its action says.
+// Once the window is on screen and has the keyboard (nothing but the program can give it, with
+// no window manager), it closes as its action says.
 class WhenShown {
  public:
   WhenShown(XClient& x, std::function<GtkWidget*()> find, std::function<void(GtkWidget*)> close)
@@ -69,10 +69,9 @@ class WhenShown {
     auto* self = static_cast<WhenShown*>(data);
     GtkWidget* w = self->find_();
     if (!w) return G_SOURCE_CONTINUE;
+    if (self->x_.FocusWindow() != WidgetXWindow(w)) return G_SOURCE_CONTINUE;
+    self->tookFocus = true;
     self->source_ = 0;
-    const unsigned long xid = WidgetXWindow(w);
-    self->x_.SetFocus(xid);
-    self->tookFocus = self->x_.FocusWindow() == xid;
     self->close_(w);
     return G_SOURCE_REMOVE;
   }
