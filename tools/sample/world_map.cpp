@@ -5,6 +5,7 @@
 
 #include "records/world_map.h"
 #include "sample/sample_parts.h"
+#include "sample/sample_picture.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ bool WriteWorldMap() {
   map.name = "はじまりの島";
   map.startX = 3;
   map.startY = kRow;
+  // The map scrolls with the hero, so the screen shows past its edges: open sea, not a dark strip.
+  map.backgroundColour = sample::Ramp(5, 12);
   for (int y = 0; y < 15; ++y)
     for (int x = 0; x < 20; ++x) map.cells[static_cast<size_t>(map.CellIndex(x, y))] = ChipOf(kIsland[y][x]);
   struct NodePlan {
