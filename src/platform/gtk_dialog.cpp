@@ -461,12 +461,16 @@ void WidenItem(Dialog* d, Item& item, int width) {
   }
 }
 
-int TextWidth(GtkWidget* widget, const std::string& utf8) {
+// The text's size in pixels, in the widget's font.
+struct TextSize {
+  int width = 0, height = 0;
+};
+TextSize MeasureText(GtkWidget* widget, const std::string& utf8) {
   PangoLayout* layout = gtk_widget_create_pango_layout(widget, utf8.c_str());
-  int w = 0, h = 0;
-  pango_layout_get_pixel_size(layout, &w, &h);
+  TextSize size;
+  pango_layout_get_pixel_size(layout, &size.width, &size.height);
   g_object_unref(layout);
-  return w;
+  return size;
 }
 
 // A text item whose place holds one line keeps its text on one line: the toolkit's font may be
@@ -476,13 +480,10 @@ void FitOneLineLabels(Dialog* d) {
     if (!item->widget || !GTK_IS_LABEL(item->widget)) continue;
     const std::string text = gtk_label_get_text(GTK_LABEL(item->widget));
     if (text.empty()) continue;
-    PangoLayout* layout = gtk_widget_create_pango_layout(item->widget, text.c_str());
-    int w = 0, h = 0;
-    pango_layout_get_pixel_size(layout, &w, &h);
-    g_object_unref(layout);
-    if (h <= 0 || item->height >= 2 * h) continue;  // room for more lines: it wraps
+    const TextSize size = MeasureText(item->widget, text);
+    if (size.height <= 0 || item->height >= 2 * size.height) continue;  // room for more lines: it wraps
     gtk_label_set_line_wrap(GTK_LABEL(item->widget), FALSE);
-    WidenItem(d, *item, w);
+    WidenItem(d, *item, size.width);
   }
 }
 
@@ -501,7 +502,7 @@ void FitEditToLimit(Item& item, int bytes) {
   gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
   constexpr int kCursor = 2;
   const int width =
-      TextWidth(item.widget, widest) + padding.left + padding.right + border.left + border.right + kCursor;
+      MeasureText(item.widget, widest).width + padding.left + padding.right + border.left + border.right + kCursor;
   WidenItem(item.owner, item, width);
 }
 

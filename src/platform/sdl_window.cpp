@@ -225,11 +225,8 @@ void DestroySdlWindow() {
 
 namespace {
 bool OpsGetFrame(HWND, RECT* frame) {
-  if (g_deferred.on && frame) {
-    *frame = SdlClientScreenRect();
-    return true;
-  }
-  if (!g_SdlWindow || !frame) return false;
+  // SdlClientScreenRect answers for a deferred window too.
+  if ((!g_SdlWindow && !g_deferred.on) || !frame) return false;
   *frame = SdlClientScreenRect();
   return true;
 }
