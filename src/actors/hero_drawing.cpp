@@ -13,13 +13,13 @@ int Clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : 
 
 void DrawHero(HeroChara& hero, DDSURFACEDATA* target, int frozen) {
   DrawChara(hero, target, frozen);
+  // In 8 bits with the rotating palette the palette animates the colour group; otherwise the
+  // counter steps through the group's four entries.
+  const bool fixedColour = ScreenBpp == 8 && SystemData.paletteRotationSwitch != 0;
   for (HitBoxDisplayEntry& e : hero.HitBoxDisplay) {
     if (e.Mode == 0) continue;
     const int x = e.X + hero.PictureOffsetX + hero.ScreenLeft;
     const int y = e.Y + hero.PictureOffsetY + hero.ScreenTop;
-    // In 8 bits with the rotating palette the palette animates the colour group; otherwise the
-    // counter steps through the group's four entries.
-    const bool fixedColour = ScreenBpp == 8 && SystemData.paletteRotationSwitch != 0;
     const int colour = Clamp(e.Colour + (fixedColour ? 0 : e.Counter >> 3), 0, 255);
     if (e.Mode == 1)
       DDFillRect(target, x, y, e.Width, e.Height, static_cast<DWORD>(colour));

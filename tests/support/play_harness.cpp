@@ -108,31 +108,30 @@ void PlayHarness::Block(int tx, int ty, int w, int h, int hitKind) {
   }
 }
 
-CharacterDefinition& PlayHarness::Hero(int tx, int ty) {
+namespace {
+// A placed character carrying nothing, operated by the player (0) or the computer (1), in the
+// collision group of the same number.
+CharacterDefinition& PlaceCharacter(int tx, int ty, int operatedBy) {
   CharacterDefinition c;
   c.tileX = static_cast<std::int16_t>(tx);
   c.tileY = static_cast<std::int16_t>(ty);
   c.carriedItemIndex = -1;
-  c.operatedBy = 0;
+  c.operatedBy = static_cast<std::int8_t>(operatedBy);
   c.graphicNumber = 1;
-  c.collisionGroup = 0;
+  c.collisionGroup = static_cast<std::int8_t>(operatedBy);
+  CurrentStage.placedCharacters.push_back(c);
+  return CurrentStage.placedCharacters.back();
+}
+}  // namespace
+
+CharacterDefinition& PlayHarness::Hero(int tx, int ty) {
+  CharacterDefinition& c = PlaceCharacter(tx, ty, 0);
   c.startFacing = 1;
   c.stop = 0;
-  CurrentStage.placedCharacters.push_back(c);
-  return CurrentStage.placedCharacters.back();
+  return c;
 }
 
-CharacterDefinition& PlayHarness::Character(int tx, int ty) {
-  CharacterDefinition c;
-  c.tileX = static_cast<std::int16_t>(tx);
-  c.tileY = static_cast<std::int16_t>(ty);
-  c.carriedItemIndex = -1;
-  c.operatedBy = 1;
-  c.graphicNumber = 1;
-  c.collisionGroup = 1;
-  CurrentStage.placedCharacters.push_back(c);
-  return CurrentStage.placedCharacters.back();
-}
+CharacterDefinition& PlayHarness::Character(int tx, int ty) { return PlaceCharacter(tx, ty, 1); }
 
 ItemDefinition& PlayHarness::Item(int tx, int ty) {
   ItemDefinition i;
